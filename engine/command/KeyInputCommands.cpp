@@ -11,6 +11,7 @@
 #include "engine/input/SuggestionEntry.h"
 #include "engine/input/TextContext.h"
 #include "engine/input/TokenNode.h"
+#include "engine/input/Tokenizer.h"
 #include "engine/input/session/KeyEvent.h"
 
 namespace {
@@ -79,12 +80,17 @@ CommandStatus reasonOf(EngineResult result) {
 // Japanese kana input; the service's own Japanese method acts as the romaji one.
 bool isKanaMode(uint32_t mode) { return mode == 256 || mode == 512 || mode == 1024; }
 
-// Keys that end the current word in the alphabetic mode.
+// Keys that end the current word in the alphabetic mode. Beside the breaking classes this takes
+// every key the typed input list keeps as a mark of its own (~ < > ^ ` $ ・, which the classes
+// count as symbols or kana): the list ends the word there whatever the class, and ending it
+// without the notice would leave the word and the mark where no pick reaches them.
 bool isWordBreakKey(char16_t character) {
   if (character == 0) return true;
   const CharClassMask breaking = kCharClassPunctuation | kCharClassOther | kCharClassLineBreak |
                                  kCharClassCombiningMark | kCharClassEmoji;
-  return (unicodeCharClass(character) & breaking) != 0;
+  if ((unicodeCharClass(character) & breaking) != 0) return true;
+  // The alphabetic mode types English and Korean: no language that reads kana as letters.
+  return Tokenizer::classifyCharacter(character, 0) == kTokenPunctuation;
 }
 
 bool callerLayoutRefused(uint32_t flags, uint32_t flagBit) {

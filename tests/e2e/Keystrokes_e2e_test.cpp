@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,16 @@ class KeystrokesTest : public test::EngineServiceTest {
       const std::string symbol = std::string("U+00") + hex[code >> 4] + hex[code & 0xF];
       EXPECT_EQ(repliesTo("addSymbol " + symbol), Lines{}) << c;
     }
+  }
+  // The console's name of one UTF-8 character: its code point, so that # and a space go too.
+  static std::string codePoint(const std::string& character) {
+    const auto lead = static_cast<unsigned char>(character[0]);
+    uint32_t code = lead < 0x80 ? lead : lead < 0xE0 ? lead & 0x1F : lead & 0x0F;
+    for (size_t i = 1; i < character.size(); ++i)
+      code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+    return name;
   }
   // The getCandidates reply without a build before it.
   Words listed() { return test::candidateWords(repliesTo("getCandidates 10")); }
@@ -146,6 +158,73 @@ TEST_F(KeystrokesTest, AContactsWholeNameReadsAsItsLanguageSaysIt) {
     const Words offered = candidates();
     EXPECT_TRUE(holds(offered, c.whole)) << shown(offered);
     EXPECT_FALSE(holds(offered, "TheronCharlize")) << shown(offered);
+  }
+}
+
+// Marks and chat jamo in English and Korean, typed key by key with picks between them. Every typed
+// key ends up in the text of a picked candidate (which the HMI inserts), in the spelling left, or
+// is refused with the notice 49 as the full stop is: a mark that ends the word goes to the HMI,
+// whatever its character class, rather than stay in the text behind the word the next pick
+// replaces. A mark the word takes in (he-lo, he・lo, a digit) stays in its candidate.
+TEST_F(KeystrokesTest, EveryTypedKeyIsPickedSpelledOrRefused) {
+  const struct {
+    const char* name;
+    int language;
+    const char* keys;     // each character a key; {word} picks word, {} the first candidate
+    const char* refused;  // the keys answered with the notice 49, in order
+    const char* held;     // the picked candidates' texts one after the other
+    const char* spelling;
+  } rows[] = {
+      {"a tilde ends the word as a full stop does", 3, "hel~lo{lo}", "~", "lo", ""},
+      {"the full stop itself", 3, "hel.lo{lo}", ".", "lo", ""},
+      {"a tilde before the word", 3, "~hel", "~", "", "hel"},
+      {"a middle dot before the word", 3, "・hel", "・", "", "hel"},
+      {"a middle dot inside the word stays in it", 3, "he・lo{}", "", "he・lo", ""},
+      {"symbols the classes count as no punctuation", 3, "a<b>c^d`e$f", "<>^`$", "", "f"},
+      {"ASCII marks before the word", 3, "@#/;:()_-'hi", "@#/;:()_-'", "", "hi"},
+      {"a hyphen and a digit inside the word", 3, "he-lo{}x1y{}", "", "he-lox1y", ""},
+      {"a tilde between syllables", 2, "ㅎㅏㄴ~ㄱㅜㄱ{}", "~", "국", ""},
+      {"a tilde before the syllable", 2, "~ㅎㅏㄴ", "~", "", "한"},
+      {"a middle dot before the syllable", 2, "・ㅎㅏㄴ", "・", "", "한"},
+      {"a full stop between syllables", 2, "ㅎㅏㄴ.ㄱㅜㄱ{}", ".", "국", ""},
+      {"laughter", 2, "ㅋㅋ{}", "", "ㅋㅋ", ""},
+      {"longer laughter", 2, "ㅋㅋㅋ{}ㅋㅋㅋㅋㅋ{}", "", "ㅋㅋㅋㅋㅋㅋㅋㅋ", ""},
+      {"a smile", 2, "ㅎㅎ{}", "", "ㅎㅎ", ""},
+      {"tears", 2, "ㅠㅠ{}ㅜㅜ{}", "", "ㅠㅠㅜㅜ", ""},
+      {"yes and no", 2, "ㅇㅇ{}ㄴㄴ{}", "", "ㅇㅇㄴㄴ", ""},
+      {"thanks, whose jamo compose into one", 2, "ㄱㅅ{}", "", "ㄳ", ""},
+      {"a word after the laughter", 2, "ㅋㅋ{}ㄴㅔ{네}", "", "ㅋㅋ네", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + ": " + row.keys);
+    initialize(row.language);
+    std::string held;
+    std::string refused;
+    const std::string keys = row.keys;
+    for (size_t at = 0; at < keys.size();) {
+      if (keys[at] == '{') {
+        const size_t end = keys.find('}', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string word = keys.substr(at + 1, end - at - 1);
+        const Words offered = candidates();
+        ASSERT_FALSE(offered.empty());
+        const std::string picked = word.empty() ? offered.front() : word;
+        select(offered, picked);
+        held += picked;
+        at = end + 1;
+        continue;
+      }
+      const std::string key = test::characters(keys.substr(at)).front();
+      const Lines replies = repliesTo("addSymbol " + codePoint(key));
+      if (!replies.empty()) {
+        EXPECT_EQ(replies, Lines{"indicateErrorStatus (3000): errorStatus=49"}) << key;
+        refused += key;
+      }
+      at += key.size();
+    }
+    EXPECT_EQ(refused, row.refused);
+    EXPECT_EQ(held, row.held);
+    EXPECT_EQ(spelling(), row.spelling);
   }
 }
 

@@ -43,14 +43,6 @@ CommandStatus suggestionStatus(EngineResult result) {
   return statusFromResult(kCommandModuleSuggestion, result);
 }
 
-bool hasAsciiPrintable(const WideString& text) {
-  for (size_t i = 0; i < text.length(); ++i) {
-    const char16_t unit = text.data()[i];
-    if (unit >= 0x20 && unit <= 0x7E) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 uint32_t candidateTypeOf(int32_t kind, uint32_t flags) {
@@ -484,10 +476,11 @@ CommandStatus SuggestionComponent::composeFirstJamoCandidate() {
   if (hangulComposeJamo(typed.data(), composed) != kResultSuccess) return kCommandSuccess;
   size_t length = 0;
   while (length < kTextUnits - 1 && composed[length] != 0) ++length;
-  const bool putBack = length != first->text.length() || hasAsciiPrintable(first->text);
+  // Jamo that compose into no syllable (ㅋㅋ, ㅠㅠ, ㄱㅅ) are put back as well: people write such
+  // runs as they are, and dropping them would leave the text typed without a candidate that writes
+  // it.
   delete first;
   entryList_.erase(entryList_.begin());
-  if (!putBack) return kCommandSuccess;
   // The syllables lead the list; a candidate that already reads so moves there rather than stand
   // twice.
   const auto existing = std::find_if(entryList_.begin(), entryList_.end(), [&](const auto* e) {

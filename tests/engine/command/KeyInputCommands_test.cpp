@@ -69,9 +69,17 @@ TEST_F(KeyInputCommandsTest, AlphabeticKeysEndTheWordOnBreakingCharacters) {
     char16_t character;
     CommandStatus status;
   };
+  // ~ < ^ $ and the middle dot are symbols or kana to the character classes, yet the typed input
+  // list keeps each as a mark of its own, as it keeps the full stop.
   for (const Case& c : std::vector<Case>{{u'a', kCommandSuccess},
                                          {u',', kStatusKeyEndedWord},
                                          {u'.', kStatusKeyEndedWord},
+                                         {u'~', kStatusKeyEndedWord},
+                                         {u'<', kStatusKeyEndedWord},
+                                         {u'^', kStatusKeyEndedWord},
+                                         {u'$', kStatusKeyEndedWord},
+                                         {u'\u30FB', kStatusKeyEndedWord},
+                                         {u' ', kCommandSuccess},
                                          {u'7', kCommandSuccess}}) {
     input_.calls.clear();
     const uint32_t before = revision();
@@ -81,7 +89,7 @@ TEST_F(KeyInputCommandsTest, AlphabeticKeysEndTheWordOnBreakingCharacters) {
     EXPECT_EQ(revision(), before + 1);
     EXPECT_EQ(input_.called("finishCurrentWord 1"), c.status == kStatusKeyEndedWord);
   }
-  EXPECT_EQ(input_.text, u"a,.7");
+  EXPECT_EQ(input_.text, u"a,.~<^$\u30FB 7");
 }
 
 TEST_F(KeyInputCommandsTest, AlphabeticKeyFailureIsTheSessionsReason) {

@@ -409,6 +409,15 @@ TEST_F(SuggestionTest, KoreanFirstCandidateBecomesItsSyllables) {
   EXPECT_EQ(result_.first[0].candidateType, 1u);
   EXPECT_EQ(result_.first[0].isDictionaryWord, 1u);
 
+  // Jamo that compose into no syllable are offered as typed, and first.
+  for (const std::u16string& run : {std::u16string(u"\u314B\u314B\u314B"),  // ㅋㅋㅋ
+                                    std::u16string(u"\u3160\u3160")}) {     // ㅠㅠ
+    session_.typed = run;
+    session_.candidates = {{1, run}, {1, u"\uCFF5\uCF85"}};
+    ASSERT_EQ(build(), kCommandSuccess);
+    EXPECT_EQ(texts(), (std::vector<std::u16string>{run, u"\uCFF5\uCF85"}));
+  }
+
   const std::u16string tooLong(255, u'\u314E');
   session_.typed = tooLong;
   session_.candidates = {{1, tooLong}};

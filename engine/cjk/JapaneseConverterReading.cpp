@@ -12,7 +12,9 @@
 // matches in the first trie, 3 exact matches in later tries.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "CharClass.h"
 #include "CjkBridge.h"
@@ -87,9 +89,13 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
   const SegmentArray& segments = record->segments;
   const uint64_t segmentCount = std::min<uint64_t>(segments.segmentCount, kSegmentCapacity);
   EngineResult result = kResultNotFound;
+  // Where each segment's kana starts in the hiragana reading: the typed spelling falls back to
+  // the segment's own keys where the reading cache does not know its kana.
+  std::map<size_t, std::pair<size_t, std::u16string>> typedAt;
   for (uint64_t i = 0; i < segmentCount; ++i) {
     const WideString& text = segments.segment[i].text;
     const std::u16string s(text.data() != nullptr ? text.data() : u"", text.length());
+    const size_t start = measure(hiragana);
     bool hiraTaken = false;
     bool kataTaken = false;
     // The first word of the segment's entry that is no kana: the mark a typed symbol stands for.
@@ -193,6 +199,8 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
         appendReading(katakana, s.data(), s.size());
       }
     }
+    const size_t end = measure(hiragana);
+    if (end > start && !s.empty()) typedAt[start] = {end - start, s};
   }
   if (isRomajiMode()) {
     const std::u16string reading(hiragana, measure(hiragana));
@@ -205,7 +213,15 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
           appendReading(typed, cached->second.data(), cached->second.size());
           break;
         }
-        if (n == 1) appendReading(typed, reading.data() + position, 1);
+        if (n > 1) continue;
+        const auto own = typedAt.find(position);
+        if (own != typedAt.end() && position + own->second.first <= reading.size()) {
+          appendReading(typed, own->second.second.data(), own->second.second.size());
+          n = own->second.first;
+        } else {
+          appendReading(typed, reading.data() + position, 1);
+        }
+        break;
       }
       position += std::max<size_t>(n, 1);
     }

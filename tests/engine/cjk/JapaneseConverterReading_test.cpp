@@ -216,7 +216,7 @@ TEST(JapaneseKanaReading, ARomajiMarkReadsAsItsWord) {
     ASSERT_EQ(data.load(converter, c.mode), kResultSuccess);
     InputRecord record;
     setSegments(&record, {u"to", u"?", u"u"});
-    EXPECT_EQ(converter.buildKanaReading(&record, 1, false), kResultSuccess);
+    EXPECT_EQ(converter.buildKanaReading(&record, 0, false), kResultSuccess);
     EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
     EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
     if (c.mode == kInputTypeJapanese) EXPECT_EQ(std::u16string(record.mappedReading), u"to?u");

@@ -92,7 +92,7 @@ TEST_F(DefaultJapanese, RomajiSplitsAndReadsAsKana) {
 // Romaji as people type it, split and read as the session reads it while typing: marks and
 // symbols take their Japanese or full-width form, digits and spaces stay as typed, and every
 // letter after any of them still becomes kana. The typed spelling rebuilt from the reading gives
-// back every key.
+// back every key, whether or not the reading cache has learned its kana yet.
 TEST_F(DefaultJapanese, TypedRomajiReadsAsKanaAroundMarksDigitsAndSpaces) {
   struct Case {
     const char* what;
@@ -135,11 +135,13 @@ TEST_F(DefaultJapanese, TypedRomajiReadsAsKanaAroundMarksDigitsAndSpaces) {
     std::u16string joined;
     for (const std::u16string& segment : segmentTexts(record.segments)) joined += segment;
     EXPECT_EQ(joined, c.typed);
-    converter_.readingCache().clear();
-    converter_.buildKanaReading(&record, 1, false);
-    EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
-    EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
-    EXPECT_EQ(std::u16string(record.mappedReading), c.typed);
+    for (const uint8_t learn : {0, 1}) {
+      converter_.readingCache().clear();
+      converter_.buildKanaReading(&record, learn, false);
+      EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
+      EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
+      EXPECT_EQ(std::u16string(record.mappedReading), c.typed) << int{learn};
+    }
   }
 }
 

@@ -263,7 +263,9 @@ bool JapaneseConverter::wordExists(const char16_t* text) const {
 
 // Longest piece first: a window of at most 50 units shrinks until the first RJ trie knows it (as
 // a key, or for other sets than the KN set as the start of one); a single unit no key covers is
-// still a segment when the dictionary holds it as a word. Anything else ends the splitting.
+// still a segment when the dictionary holds it as a word. In romaji input any other unit (a space,
+// a symbol without a key) is a segment of its own too, kept as typed, so that the letters after
+// it still become kana; in kana input it ends the splitting.
 EngineResult JapaneseConverter::splitSyllables(const char16_t* text, uint64_t length,
                                                SegmentArray* out, uint32_t set) {
   if (text == nullptr || out == nullptr || rjTries_ == nullptr) return kResultNotServed;
@@ -293,7 +295,7 @@ EngineResult JapaneseConverter::splitSyllables(const char16_t* text, uint64_t le
       complete = keyInTrie(rjTries_[0], lower + position, window, false, nullptr);
     } else if (window == 1 && isKanaMode()) {
       const char16_t single[2] = {lower[position], 0};
-      taken = complete = wordExists(single);
+      taken = complete = wordExists(single) || prefixAllowed;
     }
     if (!taken) break;
     if (!out->append(lower + position, window, complete)) return kResultFalse;

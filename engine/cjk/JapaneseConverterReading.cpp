@@ -1,8 +1,9 @@
 // The kana reading of typed Japanese input and its conversion candidates.
 //
 // buildKanaReading looks each typed segment up in the first RJ trie (exact keys only) and takes
-// the first hiragana and the first katakana word the segment's entry lists; a segment no key
-// covers is copied as typed. buildCandidates then looks both readings up in the KN set: keys equal
+// the first hiragana and the first katakana word the segment's entry lists; a romaji mark whose
+// entry lists no kana (、。？) reads as its word in both, and a segment no key covers is copied as
+// typed. buildCandidates then looks both readings up in the KN set: keys equal
 // to a reading give the conversion list, longer keys the prediction list, through one matcher
 // (matchKeys) that files the keys into a work buffer and one expansion (emitCandidates) that turns
 // each key's phrase entry into WordCandidates naming dictionary entries.
@@ -11,7 +12,9 @@
 // matches in the first trie, 3 exact matches in later tries.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "CharClass.h"
 #include "CjkBridge.h"
@@ -56,6 +59,21 @@ bool isKanaWord(const char16_t* word, CharClassMask mask) {
 
 bool isSingleN(const std::u16string& s) { return s.size() == 1 && isRomajiN(s[0]); }
 
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool isAsciiSymbol(char16_t c) {
+  return c > u' ' && c <= u'~' && !isAsciiDigit(c) && !(c >= u'a' && c <= u'z') &&
+         !(c >= u'A' && c <= u'Z');
+}
+
+// A comma or period typed right after a digit groups or splits a number (2,000 or 3.5): it keeps
+// the digits' width instead of becoming 、 or 。.
+bool marksANumber(const std::u16string& s, const char16_t* readingSoFar) {
+  if (s.size() != 1 || (s[0] != u',' && s[0] != u'.')) return false;
+  const size_t used = measure(readingSoFar);
+  return used != 0 && isAsciiDigit(readingSoFar[used - 1]);
+}
+
 }  // namespace
 
 EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t learn,
@@ -71,12 +89,22 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
   const SegmentArray& segments = record->segments;
   const uint64_t segmentCount = std::min<uint64_t>(segments.segmentCount, kSegmentCapacity);
   EngineResult result = kResultNotFound;
+  // Where each segment's kana starts in the hiragana reading: the typed spelling falls back to
+  // the segment's own keys where the reading cache does not know its kana.
+  std::map<size_t, std::pair<size_t, std::u16string>> typedAt;
   for (uint64_t i = 0; i < segmentCount; ++i) {
     const WideString& text = segments.segment[i].text;
     const std::u16string s(text.data() != nullptr ? text.data() : u"", text.length());
+    const size_t start = measure(hiragana);
     bool hiraTaken = false;
     bool kataTaken = false;
-    if (!s.empty() && !hasClass(s[0], kCharClassWideSymbol)) {
+    // The first word of the segment's entry that is no kana: the mark a typed symbol stands for.
+    std::u16string mark;
+    // A wide symbol is kept as typed, except that an ASCII symbol typed in romaji is a key of the
+    // RJ set like the letters (- is ー).
+    const bool looked = !s.empty() && (!hasClass(s[0], kCharClassWideSymbol) ||
+                                       (isRomajiMode() && isAsciiSymbol(s[0])));
+    if (looked && !marksANumber(s, hiragana)) {
       WordCandidateList local;
       result = lookupReading(s.data(), s.size(), &local, nullptr, nullptr, nullptr, 1,
                              kLanguageJapanese, nullptr, 1, kRomajiSet, 0);
@@ -89,6 +117,10 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
           const WordId id = (WordId{kLanguageJapanese} << 24) | (candidate.unitIds[k] & 0xFFFFFF);
           if (dictionary_->getWord(id, word, &attribute) != kResultSuccess) continue;
           word[254] = 0;
+          if (mark.empty() && word[0] != 0 && !isKanaWord(word, kCharClassHiragana) &&
+              !isKanaWord(word, kCharClassKatakana)) {
+            mark.assign(word, measure(word));
+          }
           if (isKanaWord(word, kCharClassHiragana) && !hiraBefore) {
             hiraTaken = true;
             if (modeA) {
@@ -111,6 +143,11 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
               }
             }
             appendReading(hiragana, word, w.size());
+            // A mark both scripts share (ー, ・) is its entry's only word: the katakana one too.
+            if (!kataTaken && isKanaWord(word, kCharClassKatakana)) {
+              kataTaken = true;
+              appendReading(katakana, word, w.size());
+            }
           } else if (isKanaWord(word, kCharClassKatakana) && !kataBefore) {
             kataTaken = true;
             if (modeA && !hasClass(s[0], kCharClassHiragana)) {
@@ -136,7 +173,16 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
         copyReading(katakana, hiragana);
       }
     } else if (!hiraTaken && !kataTaken) {
-      if (isSingleN(s) && (i + 1 < segmentCount || converting)) {
+      if (!mark.empty() && !modeA) {
+        // Romaji marks and symbols read as the mark; its typed symbol comes back in the spelling
+        // rebuilt below.
+        appendReading(hiragana, mark.data(), mark.size());
+        appendReading(katakana, mark.data(), mark.size());
+        if (learn != 0 && readingCache_.find(mark) == readingCache_.end()) {
+          readingCache_.emplace(mark, s);
+        }
+        result = kResultSuccess;
+      } else if (isSingleN(s) && (i + 1 < segmentCount || converting)) {
         if (modeA) {
           appendReading(hiragana, s.data(), 1);
           appendReading(katakana, s.data(), 1);
@@ -153,6 +199,8 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
         appendReading(katakana, s.data(), s.size());
       }
     }
+    const size_t end = measure(hiragana);
+    if (end > start && !s.empty()) typedAt[start] = {end - start, s};
   }
   if (isRomajiMode()) {
     const std::u16string reading(hiragana, measure(hiragana));
@@ -165,7 +213,15 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
           appendReading(typed, cached->second.data(), cached->second.size());
           break;
         }
-        if (n == 1) appendReading(typed, reading.data() + position, 1);
+        if (n > 1) continue;
+        const auto own = typedAt.find(position);
+        if (own != typedAt.end() && position + own->second.first <= reading.size()) {
+          appendReading(typed, own->second.second.data(), own->second.second.size());
+          n = own->second.first;
+        } else {
+          appendReading(typed, reading.data() + position, 1);
+        }
+        break;
       }
       position += std::max<size_t>(n, 1);
     }

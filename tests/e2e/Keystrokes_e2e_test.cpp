@@ -78,6 +78,65 @@ TEST_F(KeystrokesTest, RomajiWordsGetTheirConversions) {
   }
 }
 
+// Romaji with marks and symbols, typed as people type them: the spelling shows the kana and the
+// marks they stand for (a final n waits for its next key), and a loanword with its long vowel mark
+// comes first.
+TEST_F(KeystrokesTest, RomajiMarksAndSymbolsReadAsKanaAndConvert) {
+  initialize(1);
+  EXPECT_EQ(repliesTo("setIntParameter 1 8"),
+            (Lines{"setIntParameterResult (2010): parameter=1 value=8 result=0"}));
+  struct Case {
+    const char* keys;
+    const char* spelled;
+    const char* first;  // the first candidate, or null when only the spelling is checked
+  };
+  const Case cases[] = {
+      {"ra-men", "らーめn", "ラーメン"},   {"ko-hi-", "こーひー", "コーヒー"},
+      {"samui,ne", "さむい、ね", nullptr}, {"hai.", "はい。", nullptr},
+      {"nani?", "なに？", nullptr},        {"sugoi!", "すごい！", nullptr},
+      {"(samui", "（さむい", nullptr},     {"samui;ne", "さむい；ね", nullptr},
+      {"baiorin", "ばいおりn", nullptr},   {"vaiorin", "ゔぁいおりn", nullptr},
+      {"uindou", "ういんどう", nullptr},   {"windou", "うぃんどう", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    repliesTo("clear");
+    typeText(c.keys);
+    EXPECT_EQ(spelling(), c.spelled);
+    const Words offered = candidates();
+    if (c.first != nullptr) {
+      ASSERT_FALSE(offered.empty());
+      EXPECT_EQ(offered.front(), c.first) << shown(offered);
+    }
+  }
+}
+
+// A final n waits for the next key; none of the offered words shows it as a Latin letter.
+TEST_F(KeystrokesTest, AWaitingRomajiNIsNoLatinLetterInTheCandidates) {
+  initialize(1);
+  EXPECT_EQ(repliesTo("setIntParameter 1 8"),
+            (Lines{"setIntParameterResult (2010): parameter=1 value=8 result=0"}));
+  for (const char* keys : {"kan", "hon", "nihon"}) {
+    SCOPED_TRACE(keys);
+    repliesTo("clear");
+    typeText(keys);
+    const Words offered = candidates();
+    ASSERT_FALSE(offered.empty());
+    // Kana, kanji and the like are three UTF-8 bytes that begin with E3 to E9.
+    const auto mixesKanaAndN = [](const std::string& word) {
+      const bool japanese = std::any_of(word.begin(), word.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0xE3 && byte <= 0xE9;
+      });
+      const bool latinN = word.find_first_of("nN") != std::string::npos ||
+                          word.find("ｎ") != std::string::npos ||
+                          word.find("Ｎ") != std::string::npos;
+      return japanese && latinN;
+    };
+    for (const std::string& word : offered) EXPECT_FALSE(mixesKanaAndN(word)) << shown(offered);
+  }
+}
+
 TEST_F(KeystrokesTest, ATypedNumberComesFirstAsTyped) {
   initialize(3);
   typeText("2026");

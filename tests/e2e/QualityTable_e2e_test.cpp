@@ -143,6 +143,8 @@ TEST_F(QualityTableTest, TraditionalChineseZhuyin) { replay("zh-TW", 0, 0); }
 
 TEST_F(QualityTableTest, JapaneseKana) { replay("ja-JP", 1, 9); }
 
+TEST_F(QualityTableTest, JapaneseRomaji) { replay("ja-JP-romaji", 1, 8); }
+
 TEST_F(QualityTableTest, Korean) { replay("ko-KR", 2, -1); }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "RomajiTable.h"
 
+#include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace cjktable {
@@ -11,7 +13,7 @@ struct Row {
   const char16_t* hiragana;
 };
 
-// Gojūon rows, voiced rows, contractions (Hepburn and wapuro), then small kana and marks.
+// Gojūon rows, voiced rows, contractions (Hepburn and wapuro), then small kana.
 constexpr Row kRows[] = {
     {"a", u"あ"},     {"i", u"い"},     {"u", u"う"},     {"e", u"え"},     {"o", u"お"},
     {"ka", u"か"},    {"ki", u"き"},    {"ku", u"く"},    {"ke", u"け"},    {"ko", u"こ"},
@@ -22,7 +24,7 @@ constexpr Row kRows[] = {
     {"fu", u"ふ"},    {"hu", u"ふ"},    {"he", u"へ"},    {"ho", u"ほ"},    {"ma", u"ま"},
     {"mi", u"み"},    {"mu", u"む"},    {"me", u"め"},    {"mo", u"も"},    {"ya", u"や"},
     {"yu", u"ゆ"},    {"yo", u"よ"},    {"ra", u"ら"},    {"ri", u"り"},    {"ru", u"る"},
-    {"re", u"れ"},    {"ro", u"ろ"},    {"wa", u"わ"},    {"wi", u"ゐ"},    {"we", u"ゑ"},
+    {"re", u"れ"},    {"ro", u"ろ"},    {"wa", u"わ"},    {"wi", u"うぃ"},  {"we", u"うぇ"},
     {"wo", u"を"},    {"nn", u"ん"},    {"n'", u"ん"},    {"ga", u"が"},    {"gi", u"ぎ"},
     {"gu", u"ぐ"},    {"ge", u"げ"},    {"go", u"ご"},    {"za", u"ざ"},    {"ji", u"じ"},
     {"zi", u"じ"},    {"zu", u"ず"},    {"ze", u"ぜ"},    {"zo", u"ぞ"},    {"da", u"だ"},
@@ -45,7 +47,28 @@ constexpr Row kRows[] = {
     {"la", u"ぁ"},    {"li", u"ぃ"},    {"lu", u"ぅ"},    {"le", u"ぇ"},    {"lo", u"ぉ"},
     {"xya", u"ゃ"},   {"xyu", u"ゅ"},   {"xyo", u"ょ"},   {"lya", u"ゃ"},   {"lyu", u"ゅ"},
     {"lyo", u"ょ"},   {"xtu", u"っ"},   {"ltu", u"っ"},   {"xtsu", u"っ"},  {"ltsu", u"っ"},
-    {"xwa", u"ゎ"},   {"lwa", u"ゎ"},   {"xka", u"ゕ"},   {"xke", u"ゖ"},   {"-", u"ー"},
+    {"xwa", u"ゎ"},   {"lwa", u"ゎ"},   {"xka", u"ゕ"},   {"xke", u"ゖ"},
+};
+
+// The old wi and we, and the sounds of loanwords (ヴァイオリン, ウィンドウ, ツアー).
+constexpr Row kLoanwordRows[] = {
+    {"wyi", u"ゐ"},   {"wye", u"ゑ"},   {"va", u"ゔぁ"},  {"vi", u"ゔぃ"},  {"ve", u"ゔぇ"},
+    {"vo", u"ゔぉ"},  {"vya", u"ゔゃ"}, {"vyu", u"ゔゅ"}, {"vyo", u"ゔょ"}, {"ye", u"いぇ"},
+    {"wha", u"うぁ"}, {"whi", u"うぃ"}, {"whe", u"うぇ"}, {"who", u"うぉ"}, {"tsa", u"つぁ"},
+    {"tsi", u"つぃ"}, {"tse", u"つぇ"}, {"tso", u"つぉ"}, {"dhu", u"でゅ"}, {"thu", u"てゅ"},
+    {"twu", u"とぅ"}, {"dwu", u"どぅ"}, {"kwa", u"くぁ"}, {"gwa", u"ぐぁ"},
+};
+
+// Marks and symbols as a kana reading writes them: the Japanese mark where Japanese text has its
+// own (、。ー「」・〜), the full-width form of every other ASCII symbol. The space and the
+// apostrophe (n' is ん) have none and stay as typed.
+constexpr Row kMarkRows[] = {
+    {"-", u"ー"},  {",", u"、"}, {".", u"。"}, {"[", u"「"},  {"]", u"」"}, {"/", u"・"},
+    {"~", u"〜"},  {"!", u"！"}, {"?", u"？"}, {"\"", u"＂"}, {"#", u"＃"}, {"$", u"＄"},
+    {"%", u"％"},  {"&", u"＆"}, {"(", u"（"}, {")", u"）"},  {"*", u"＊"}, {"+", u"＋"},
+    {":", u"："},  {";", u"；"}, {"<", u"＜"}, {"=", u"＝"},  {">", u"＞"}, {"@", u"＠"},
+    {"\\", u"＼"}, {"^", u"＾"}, {"_", u"＿"}, {"`", u"｀"},  {"{", u"｛"}, {"|", u"｜"},
+    {"}", u"｝"},
 };
 
 // A doubled leading consonant stands for a small tsu before the segment ("kka" is っか, "tchi"
@@ -75,15 +98,20 @@ std::u16string toHiragana(const std::u16string& katakana) {
 const std::vector<RomajiSegment>& romajiTable() {
   static const std::vector<RomajiSegment> table = [] {
     std::vector<RomajiSegment> rows;
-    for (const Row& row : kRows) {
-      rows.push_back({row.romaji, row.hiragana, toKatakana(row.hiragana)});
+    const std::initializer_list<std::span<const Row>> tables = {kRows, kLoanwordRows, kMarkRows};
+    for (const auto& table : tables) {
+      for (const Row& row : table) {
+        rows.push_back({row.romaji, row.hiragana, toKatakana(row.hiragana)});
+      }
     }
-    for (const Row& row : kRows) {
-      const std::string romaji = row.romaji;
-      if (!takesSmallTsu(romaji[0])) continue;
-      const std::u16string hiragana = u"っ" + std::u16string(row.hiragana);
-      const char doubled = romaji.compare(0, 2, "ch") == 0 ? 't' : romaji[0];
-      rows.push_back({doubled + romaji, hiragana, toKatakana(hiragana)});
+    for (const auto& table : tables) {
+      for (const Row& row : table) {
+        const std::string romaji = row.romaji;
+        if (!takesSmallTsu(romaji[0])) continue;
+        const std::u16string hiragana = u"っ" + std::u16string(row.hiragana);
+        const char doubled = romaji.compare(0, 2, "ch") == 0 ? 't' : romaji[0];
+        rows.push_back({doubled + romaji, hiragana, toKatakana(hiragana)});
+      }
     }
     return rows;
   }();

@@ -2,6 +2,7 @@
 // list edits that depend on the typed input and the language.
 #include <algorithm>
 
+#include "CharClass.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
 #include "input/TextContext.h"
@@ -218,18 +219,24 @@ EngineResult EngineSession::buildRestrictedCandidates(CandidateRequest* request)
     const uint64_t keys = std::min<uint64_t>(input_.keyCursor, kInputBufferUnits - 1);
     bool anyLetter = false;
     bool allLetters = keys > 0;
+    // Romaji keys become their kana reading: Latin letters left beside kana (a final n that
+    // waits for its next key) are no word whose letter case would be worth offering (かN).
+    bool anyKana = false;
     for (uint64_t i = 0; i < keys; ++i) {
       if (isAsciiLetter(input_.keyBuffer[i])) {
         anyLetter = true;
       } else {
         allLetters = false;
+        anyKana = anyKana || (unicodeCharClass(input_.keyBuffer[i]) &
+                              (kCharClassHiragana | kCharClassKatakana)) != 0;
       }
     }
     const auto* codes = reinterpret_cast<const uint16_t*>(input_.keyBuffer);
     if (allLetters && list->size() < request->wantedCount) {
       completeInSecondaryLanguage(codes, static_cast<uint16_t>(keys), request);
     }
-    if (anyLetter && (flags & kFlagLetterCase) != 0 && !list->empty()) {
+    const bool romajiKana = anyKana && compositionMode_ != kModeJapaneseKana;
+    if (anyLetter && !romajiKana && (flags & kFlagLetterCase) != 0 && !list->empty()) {
       const EngineResult cased =
           addLetterCaseCandidates(codes, static_cast<uint16_t>(keys), request);
       if (cased != kResultSuccess) return cased;

@@ -33,7 +33,7 @@ inline const std::vector<std::pair<const char*, std::pair<std::u16string, std::u
         {"to", {u"と", u"ト"}}, {"u", {u"う", u"ウ"}},  {"kyo", {u"きょ", u"キョ"}},
         {"ka", {u"か", u"カ"}}, {"ki", {u"き", u"キ"}}, {"nn", {u"ん", u"ン"}},
         {"ni", {u"に", u"ニ"}}, {"se", {u"せ", u"セ"}}, {"ju", {u"じゅ", u"ジュ"}},
-        {"xa", {u"ぁ", u"ァ"}}, {"-", {u"ー", u"ー"}},
+        {"xa", {u"ぁ", u"ァ"}}, {"-", {u"ー", u"ー"}},  {"?", {u"？", u"？"}},
 };
 
 // Readings with their conversions, most common first; one phrase of three words.

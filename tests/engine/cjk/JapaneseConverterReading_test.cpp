@@ -172,6 +172,57 @@ TEST(JapaneseCandidates, ToukyouConvertsToTokyo) {
             kResultNotInitialised);
 }
 
+// Romaji input keeps every typed unit: a unit no key covers (a space, a letter no romaji starts
+// with) is a segment of its own and the letters after it are split on; kana input stops there.
+TEST(JapaneseLookups, RomajiSplitGoesOnPastUnitsNoKeyCovers) {
+  DataSet data;
+  JapaneseConverter converter;
+  ASSERT_EQ(data.load(converter, kInputTypeJapanese), kResultSuccess);
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    uint32_t set;
+    std::vector<std::u16string> segments;
+  };
+  const Case cases[] = {
+      {"space", u"to u", kRomajiSet, {u"to", u" ", u"u"}},
+      {"leading space", u" to", kRomajiSet, {u" ", u"to"}},
+      {"letter no key starts with", u"qto", kRomajiSet, {u"q", u"to"}},
+      {"mark with a key", u"to?u", kRomajiSet, {u"to", u"?", u"u"}},
+      {"digit", u"1to", kRomajiSet, {u"1", u"to"}},
+      {"kana input stops at a space", u"to u", kKanaSet, {u"to"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SegmentArray segments;
+    ASSERT_EQ(converter.splitSyllables(c.typed.c_str(), c.typed.size(), &segments, c.set),
+              kResultSuccess);
+    EXPECT_EQ(segmentTexts(segments), c.segments);
+  }
+}
+
+// A romaji key whose word is a mark (no kana) reads as that mark in both readings, and the
+// spelling rebuilt from the reading gives the typed key back; kana input keeps the key as typed.
+TEST(JapaneseKanaReading, ARomajiMarkReadsAsItsWord) {
+  DataSet data;
+  const struct {
+    uint32_t mode;
+    std::u16string hiragana, katakana;
+  } cases[] = {{kInputTypeJapanese, u"と？う", u"ト？ウ"},
+               {kInputTypeJapaneseKana, u"to?u", u"to?u"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    JapaneseConverter converter;
+    ASSERT_EQ(data.load(converter, c.mode), kResultSuccess);
+    InputRecord record;
+    setSegments(&record, {u"to", u"?", u"u"});
+    EXPECT_EQ(converter.buildKanaReading(&record, 0, false), kResultSuccess);
+    EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
+    EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
+    if (c.mode == kInputTypeJapanese) EXPECT_EQ(std::u16string(record.mappedReading), u"to?u");
+  }
+}
+
 TEST(JapaneseLookups, SegmentsAndPhraseIds) {
   DataSet data;
   JapaneseConverter converter;

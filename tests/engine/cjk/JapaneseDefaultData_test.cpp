@@ -89,6 +89,62 @@ TEST_F(DefaultJapanese, RomajiSplitsAndReadsAsKana) {
   }
 }
 
+// Romaji as people type it, split and read as the session reads it while typing: marks and
+// symbols take their Japanese or full-width form, digits and spaces stay as typed, and every
+// letter after any of them still becomes kana. The typed spelling rebuilt from the reading gives
+// back every key, whether or not the reading cache has learned its kana yet.
+TEST_F(DefaultJapanese, TypedRomajiReadsAsKanaAroundMarksDigitsAndSpaces) {
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    std::u16string hiragana, katakana;
+  };
+  const Case cases[] = {
+      {"long vowel mark", u"ra-menn", u"らーめん", u"ラーメン"},
+      {"long vowel mark before a waiting n", u"ra-men", u"らーめn", u"ラーメn"},
+      {"long vowel mark at the end", u"ko-hi-", u"こーひー", u"コーヒー"},
+      {"comma", u"samui,ne", u"さむい、ね", u"サムイ、ネ"},
+      {"period", u"hai.", u"はい。", u"ハイ。"},
+      {"question mark", u"nani?", u"なに？", u"ナニ？"},
+      {"exclamation mark", u"sugoi!", u"すごい！", u"スゴイ！"},
+      {"marks one after another", u"e?!", u"え？！", u"エ？！"},
+      {"leading symbol", u"(samui", u"（さむい", u"（サムイ"},
+      {"brackets", u"[hai]", u"「はい」", u"「ハイ」"},
+      {"symbol inside", u"samui;ne", u"さむい；ね", u"サムイ；ネ"},
+      {"middle dot", u"wa/ka", u"わ・か", u"ワ・カ"},
+      {"wave dash", u"ne~", u"ね〜", u"ネ〜"},
+      {"at sign", u"tarou@mairu", u"たろう＠まいる", u"タロウ＠マイル"},
+      {"colon", u"ji:", u"じ：", u"ジ："},
+      {"digits keep their width", u"3jini", u"3じに", u"3ジニ"},
+      {"a comma groups digits", u"2,000kai", u"2,000かい", u"2,000カイ"},
+      {"a period splits digits", u"3.5", u"3.5", u"3.5"},
+      {"a comma after a word", u"1ko,2ko", u"1こ、2こ", u"1コ、2コ"},
+      {"space", u"kyou ha", u"きょう は", u"キョウ ハ"},
+      {"v row", u"vavivuvevo", u"ゔぁゔぃゔゔぇゔぉ", u"ヴァヴィヴヴェヴォ"},
+      {"w row of loanwords", u"wiwe", u"うぃうぇ", u"ウィウェ"},
+      {"old wi and we", u"wyiwye", u"ゐゑ", u"ヰヱ"},
+      {"n before a mark", u"kan,", u"かん、", u"カン、"},
+      {"apostrophe after n", u"kan'i", u"かんい", u"カンイ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputRecord record;
+    ASSERT_EQ(
+        converter_.splitSyllables(c.typed.c_str(), c.typed.size(), &record.segments, kRomajiSet),
+        kResultSuccess);
+    std::u16string joined;
+    for (const std::u16string& segment : segmentTexts(record.segments)) joined += segment;
+    EXPECT_EQ(joined, c.typed);
+    for (const uint8_t learn : {0, 1}) {
+      converter_.readingCache().clear();
+      converter_.buildKanaReading(&record, learn, false);
+      EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
+      EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
+      EXPECT_EQ(std::u16string(record.mappedReading), c.typed) << int{learn};
+    }
+  }
+}
+
 TEST_F(DefaultJapanese, ReadingsConvertToTheirWords) {
   struct Case {
     std::vector<std::u16string> segments;

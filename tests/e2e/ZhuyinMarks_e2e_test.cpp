@@ -21,6 +21,7 @@ struct MarkedRow {
   std::vector<std::string> picks;  // the candidate picked in turn; "" the first one
   std::string picked;              // the text of the picks, joined
   std::string spelling;            // what is left
+  int backspaces = 0;              // removeSymbol after the picks
 };
 
 void PrintTo(const MarkedRow& row, std::ostream* out) { *out << row.name; }
@@ -43,6 +44,7 @@ TEST_P(ZhuyinMarksTest, APickTakesItsKeysAndLeavesTheRest) {
               (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
     picked += *at;
   }
+  for (int n = 0; n < row.backspaces; ++n) repliesTo("removeSymbol");
   EXPECT_EQ(picked, row.picked);
   EXPECT_EQ(spelling(), row.spelling);
 }
@@ -65,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"你"},
                   "你",
                   "ㄏㄠˇ，ㄇㄚ˙"},
+        MarkedRow{"ABackspaceAfterThePickTakesBackTheLastKeyLeft",
+                  "ㄋㄧˇㄏㄠˇ，ㄇㄚ˙",
+                  {"你好"},
+                  "你好",
+                  "，ㄇㄚ",
+                  1},
+        MarkedRow{"TheMarkLeftCanBeTakenBack", "ㄋㄧˇㄏㄠˇ，", {"你好"}, "你好", "", 1},
         MarkedRow{"AnAsciiCommaStaysAsTyped", "ㄋㄧˇㄏㄠˇ,ㄇㄚ˙", {"你好"}, "你好", ",ㄇㄚ˙"},
         MarkedRow{"DigitsStayAsTyped", "ㄉㄚˋㄍㄞˋ10ㄈㄣ ㄓㄨㄥ ", {""}, "大概10分鐘", ""},
         MarkedRow{"ALeadingLatinWordAloneTakesItsLetters", "OK，ㄏㄠˇ", {"OK，"}, "OK，", "ㄏㄠˇ"},

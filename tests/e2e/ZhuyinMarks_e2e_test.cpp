@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         MarkedRow{"TheMarkLeftCanBeTakenBack", "ㄋㄧˇㄏㄠˇ，", {"你好"}, "你好", "", 1},
         MarkedRow{"AnAsciiCommaStaysAsTyped", "ㄋㄧˇㄏㄠˇ,ㄇㄚ˙", {"你好"}, "你好", ",ㄇㄚ˙"},
+        MarkedRow{"AsciiMarksStayAsTyped", "ㄏㄠˇ!ㄒㄧㄝˋㄒㄧㄝ˙.", {""}, "好!謝謝.", ""},
+        MarkedRow{"AnAsciiQuestionMarkStaysAsTyped", "ㄉㄠˋㄌㄜ˙ㄇㄚ˙?", {""}, "到了嗎?", ""},
         MarkedRow{"DigitsStayAsTyped", "ㄉㄚˋㄍㄞˋ10ㄈㄣ ㄓㄨㄥ ", {""}, "大概10分鐘", ""},
         MarkedRow{"ALeadingLatinWordAloneTakesItsLetters", "OK，ㄏㄠˇ", {"OK，"}, "OK，", "ㄏㄠˇ"},
         MarkedRow{"MarksBetweenThreeRuns",

@@ -30,6 +30,9 @@
 // conversion's context (setPredictionContext); an item's first conversion has none
 // (clearPredictionContext).
 //
+// A set whose readings hold marks, digits or Latin letters (typed as they are) is measured in
+// Zhuyin a second time without them, as the same messages typed by a user who leaves them out.
+//
 // A key or a build the service refuses (a result other than 0) is counted and shown, and typing
 // goes on as a user's would.
 //
@@ -202,6 +205,11 @@ int measure(const evaltool::Options& options) {
   }
   const std::vector<Typed> asRead = typeAll(items, Method::zhuyin);
   report(items, asRead, Method::zhuyin, "Zhuyin", options.show);
+  if (std::any_of(items.begin(), items.end(), [](const auto& item) { return item.marked; })) {
+    std::vector<chineseeval::Item> bare;
+    for (const chineseeval::Item& item : items) bare.push_back(chineseeval::withoutMarks(item));
+    report(bare, typeAll(bare, Method::zhuyin), Method::zhuyin, "Zhuyin no marks", options.show);
+  }
   std::vector<chineseeval::Item> citation;
   for (const chineseeval::Item& item : items) citation.push_back(chineseeval::citationTyping(item));
   const size_t retyped = static_cast<size_t>(std::count_if(

@@ -66,6 +66,25 @@ EngineResult ChineseCandidateBuilder::buildChineseCandidates(TokenNode* beforeCo
   if ((request->flags & kRequestBuildConversion) == 0) return kResultSuccess;
   if (input == nullptr) return reported(kResultMissingObject, __LINE__);
 
+  // A Zhuyin reading with marks is converted as its first run of syllables, the marks and the
+  // rest in the keys but out of view, or as its leading marks (ChineseMarkedReading.cpp).
+  const uint64_t reading = input->keyCursor;
+  std::vector<MarkedPiece> pieces;
+  if (services_.inputType == kInputTypeZhuyin && reading != 0)
+    pieces = splitAtMarks(input->keyBuffer, std::min<uint64_t>(reading, kInputBufferUnits - 1));
+  const bool marked = pieces.size() > 1 || (pieces.size() == 1 && pieces.front().mark);
+  if (marked && !pieces.front().mark) input->keyCursor = pieces.front().end;
+  const EngineResult built = buildReading(beforeContext, contextNode, current, input, dictionaryId,
+                                          request, marked ? &pieces : nullptr, reading);
+  input->keyCursor = reading;
+  return built;
+}
+
+EngineResult ChineseCandidateBuilder::buildReading(TokenNode* beforeContext, TokenNode* contextNode,
+                                                   TokenNode* current, InputRecord* input,
+                                                   uint8_t dictionaryId, CandidateRequest* request,
+                                                   const std::vector<MarkedPiece>* pieces,
+                                                   uint64_t reading) {
   ChineseBuildRequest r;
   r.beforeContext = beforeContext;
   r.contextNode = contextNode;
@@ -112,6 +131,12 @@ EngineResult ChineseCandidateBuilder::buildChineseCandidates(TokenNode* beforeCo
   steps_.clearContextCaches();
   r.emptyReading = input->keyCursor == 0;
   if (!r.emptyReading) r.dictionaryId = services_.words.currentLanguageId();
+  if (pieces != nullptr && pieces->front().mark) {
+    r.result = deliverLeadingMarks(r, *pieces, reading);
+    endChineseRequest(r);
+    return r.result;
+  }
+  const size_t pageStart = request->candidates->size();
 
   bool deliver = true;
   if (state_.sources.candidatePageCount == 0) {
@@ -140,6 +165,14 @@ EngineResult ChineseCandidateBuilder::buildChineseCandidates(TokenNode* beforeCo
   if (deliver) {
     r.result =
         state_.sources.candidatePageCount > 0 ? deliverCachedChinesePage(r) : deliverChinesePage(r);
+  }
+  if (pieces != nullptr && (r.result == kResultSuccess || r.result == kResultNotFound)) {
+    const EngineResult headed = headWithMarkedReading(r, *pieces, reading, pageStart);
+    if (headed != kResultSuccess) {
+      r.result = headed;
+    } else if (request->candidates->size() > pageStart) {
+      r.result = kResultSuccess;
+    }
   }
   endChineseRequest(r);
   return r.result;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@
 #include "engine/core/CandidateRequest.h"
 
 struct ChineseBuildRequest;
+
+// One piece of a Zhuyin reading: the keys [begin, end), a run of syllables or of marks.
+struct MarkedPiece {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+  bool mark = false;
+};
+
+// The reading's keys as runs of syllables and runs of marks, in order (ChineseMarkedReading.cpp).
+std::vector<MarkedPiece> splitAtMarks(const char16_t* keys, uint64_t length);
 
 // The operations that only the Chinese builder hands work to, as their owners answer them.
 class ChineseBuildSteps : public ConversionBuildSteps {
@@ -78,7 +89,12 @@ class ChineseCandidateBuilder : private ConversionBuilderBase<ChineseBuildSteps>
                                     const ConvertedWindow** converted);
 
  private:
-  // Entry, preparation and conversion (ChineseCandidateBuilder.cpp).
+  // Entry, preparation and conversion (ChineseCandidateBuilder.cpp). buildReading builds the
+  // keys before the input's key cursor; with `pieces`, the pieces of the `reading` keys typed,
+  // of which those in view are the first run or the leading marks.
+  EngineResult buildReading(TokenNode* beforeContext, TokenNode* contextNode, TokenNode* current,
+                            InputRecord* input, uint8_t dictionaryId, CandidateRequest* request,
+                            const std::vector<MarkedPiece>* pieces, uint64_t reading);
   EngineResult prepareChineseInput(ChineseBuildRequest& r);
   EngineResult convertChineseInput(ChineseBuildRequest& r);
   EngineResult deliverEnglishWordsOnly(ChineseBuildRequest& r);
@@ -112,8 +128,12 @@ class ChineseCandidateBuilder : private ConversionBuilderBase<ChineseBuildSteps>
   // windowPhrases: the best phrases of one character per segment of the segments [start, end),
   // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; with a
   // typed key, only phrases whose characters from `typedFrom` on stand under that key.
+  // PathEnd::kClosed: the input's last syllable ends where its keys end (a mark follows it),
+  // in any tone when it has no mark, and one syllable is a path of its own.
+  enum class PathEnd { kOpen, kClosed };
   EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId, WordId previous,
-                               std::u16string* phrase, std::u16string* path);
+                               std::u16string* phrase, std::u16string* path,
+                               PathEnd pathEnd = PathEnd::kOpen);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
                                        WordId previous, SuggestionEntryList* output,
                                        size_t pageStart, size_t first);
@@ -126,6 +146,25 @@ class ChineseCandidateBuilder : private ConversionBuilderBase<ChineseBuildSteps>
   EngineResult extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
                           const PhraseMatch* matches, uint64_t count);
 
+  // Readings with marks (ChineseMarkedReading.cpp). convertMarkedRun: the text of the best path
+  // of phrases through the Zhuyin keys [begin, end) of the input as a reading of their own, after
+  // `previous`; 1, or 3 when the path leaves a key out. markedReadingText: every run so converted
+  // and every mark as typed; 1, or 3 when a run does not convert whole. deliverLeadingMarks: page
+  // 0 of a reading of `reading` keys that starts with marks. headWithMarkedReading: the page of
+  // the first run, from pageStart on, headed on page 0 by the whole reading; 1, or 16.
+  EngineResult convertMarkedRun(const InputRecord& input, uint64_t begin, uint64_t end,
+                                uint8_t dictionaryId, WordId previous, std::u16string* text);
+  EngineResult markedReadingText(const InputRecord& input, const std::vector<MarkedPiece>& pieces,
+                                 uint8_t dictionaryId, WordId previous, std::u16string* text);
+  EngineResult markedRunsText(const InputRecord& input, const std::vector<MarkedPiece>& pieces,
+                              uint8_t dictionaryId, WordId previous, std::u16string* text);
+  EngineResult addMarkedEntry(const std::u16string& text, uint64_t readingLength,
+                              SuggestionEntryList* output, size_t at);
+  EngineResult deliverLeadingMarks(ChineseBuildRequest& r, const std::vector<MarkedPiece>& pieces,
+                                   uint64_t reading);
+  EngineResult headWithMarkedReading(ChineseBuildRequest& r, const std::vector<MarkedPiece>& pieces,
+                                     uint64_t reading, size_t pageStart);
+
   // Windows (ChineseWindowConversion.cpp). The window record made the input of the segments
   // [start, end) with these keys: 1, or 16 when memory runs out.
   EngineResult chineseWindowRecord(const SegmentArray& segments, uint64_t start, uint64_t end,
@@ -135,4 +174,9 @@ class ChineseCandidateBuilder : private ConversionBuilderBase<ChineseBuildSteps>
   // *revision the user dictionary's, whose words the converter adds.
   std::u16string chineseWindowOwner(const SegmentArray& segments, uint8_t dictionaryId,
                                     uint64_t* revision);
+
+  // While the runs of a reading with marks are converted, the reading's first segment, which
+  // owns the windows of every run in place of the run's own first segment: the kept windows of
+  // one run are not forgotten for the next, nor between keystrokes.
+  std::optional<std::u16string> markedOwner_;
 };

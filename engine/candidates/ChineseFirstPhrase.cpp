@@ -173,17 +173,19 @@ EngineResult ChineseCandidateBuilder::windowPhrases(const InputRecord& input, ui
 
 EngineResult ChineseCandidateBuilder::bestFirstPhrase(const InputRecord& input,
                                                       uint8_t dictionaryId, WordId previous,
-                                                      std::u16string* phrase,
-                                                      std::u16string* path) {
+                                                      std::u16string* phrase, std::u16string* path,
+                                                      PathEnd pathEnd) {
   uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
   const bool zhuyin = isZhuyinInputType(services_.inputType);
   std::vector<KeySpan> spans;
   if (services_.bridge == nullptr || !segmentSpans(input, n, &spans)) return kResultNotFound;
   // A syllable still being typed has no phrases yet, only the longer ones it may begin; a Zhuyin
   // syllable is typed until its mark or its first-tone space. The search stops before it.
+  const bool closedEnd = pathEnd == PathEnd::kClosed;
+  const uint64_t last = n;
   const auto open = [&](uint64_t k) {
     if (input.segments.segment[k].flag == 0) return true;
-    if (!zhuyin) return false;
+    if (!zhuyin || (closedEnd && k + 1 == last)) return false;
     const char16_t* keys = input.keyText.data();
     const uint64_t after = spans[k].end;
     return !isZhuyinToneMark(keys[after - 1]) && !firstToneAt(input, after);
@@ -191,7 +193,7 @@ EngineResult ChineseCandidateBuilder::bestFirstPhrase(const InputRecord& input,
   while (n > 0 && open(n - 1)) --n;
   // One syllable is a path of its own only after the text before it.
   const WordId context = wordIdInSlot(previous, dictionaryId) ? previous : 0;
-  if (n == 0 || (n == 1 && context == 0)) return kResultNotFound;
+  if (n == 0 || (n == 1 && context == 0 && !closedEnd)) return kResultNotFound;
   // The best paths that end at each position, best first.
   struct Path {
     double score = 0;

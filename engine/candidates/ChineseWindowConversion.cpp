@@ -28,8 +28,12 @@ std::u16string ChineseCandidateBuilder::chineseWindowOwner(const SegmentArray& s
   appendValue(&owner, services_.inputType);
   appendValue(&owner, services_.bridge != nullptr ? services_.bridge->fuzzyMask() : 0);
   appendValue(&owner, services_.bridge != nullptr ? services_.bridge->chineseDataLoads() : 0);
-  const WideString& first = segments.segment[0].text;
-  owner.append(segmentTextUnits(first), first.length());
+  if (markedOwner_.has_value()) {
+    owner += *markedOwner_;
+  } else {
+    const WideString& first = segments.segment[0].text;
+    owner.append(segmentTextUnits(first), first.length());
+  }
   DictionaryManager* manager = services_.scoring.dictionaries;
   const UserDictionary* user = manager != nullptr ? manager->userDictionary() : nullptr;
   *revision = user != nullptr ? user->revision() : 0;

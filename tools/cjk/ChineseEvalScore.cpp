@@ -1,5 +1,6 @@
 #include "cjk/ChineseEvalScore.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace chineseeval {
 namespace {
 
 bool isToneMark(char16_t c) { return c == 0x02CA || c == 0x02C7 || c == 0x02CB || c == 0x02D9; }
+
+bool isZhuyinLetter(char16_t c) {
+  return (c >= 0x3105 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF);
+}
 
 bool isPinyinSyllable(const std::string& syllable) {
   if (syllable.empty()) return false;
@@ -68,11 +73,25 @@ bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
     if (item.syllables.size() != item.text16.size())
       return "not one syllable per character of the text";
     for (const std::string& syllable : cjktable::splitFields(fields[2], ' ')) {
-      if (!isPinyinSyllable(syllable)) return "a Pinyin syllable that is not lower-case letters";
-      item.pinyin.emplace_back(syllable.begin(), syllable.end());
+      const size_t at = item.pinyin.size();
+      const bool itself = at < item.syllables.size() && typedAsItself(item.syllables[at]);
+      if (itself) {
+        if (cjktable::decodeUtf8(syllable) != item.syllables[at])
+          return "a token typed as itself that is not the same in both readings";
+      } else if (!isPinyinSyllable(syllable)) {
+        return "a Pinyin syllable that is not lower-case letters";
+      }
+      item.pinyin.push_back(itself ? item.syllables[at]
+                                   : std::u16string(syllable.begin(), syllable.end()));
     }
     if (item.pinyin.size() != item.text16.size())
       return "not one Pinyin syllable per character of the text";
+    for (size_t s = 0; s < item.syllables.size(); ++s) {
+      if (!typedAsItself(item.syllables[s])) continue;
+      if (item.syllables[s] != std::u16string(1, item.text16[s]))
+        return "a token typed as itself that is not its character of the text";
+      item.marked = true;
+    }
     items->push_back(std::move(item));
     return nullptr;
   });
@@ -88,8 +107,36 @@ Item citationTyping(const Item& item) {
   return typed;
 }
 
+bool typedAsItself(const std::u16string& token) {
+  return std::none_of(token.begin(), token.end(),
+                      [](char16_t c) { return isZhuyinLetter(c) || isToneMark(c); });
+}
+
+Item withoutMarks(const Item& item) {
+  Item bare = item;
+  bare.marked = false;
+  bare.syllables.clear();
+  bare.pinyin.clear();
+  bare.text16.clear();
+  for (size_t s = 0; s < item.syllables.size(); ++s) {
+    if (typedAsItself(item.syllables[s])) continue;
+    bare.syllables.push_back(item.syllables[s]);
+    bare.pinyin.push_back(item.pinyin[s]);
+    bare.text16.push_back(item.text16[s]);
+  }
+  bare.text.clear();
+  for (size_t i = 0; i < bare.text16.size(); ++i) {
+    char32_t code = bare.text16[i];
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < bare.text16.size()) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (bare.text16[++i] - 0xDC00);
+    }
+    cjktable::appendUtf8(bare.text, code);
+  }
+  return bare;
+}
+
 std::u16string keysOf(const std::u16string& syllable) {
-  if (syllable.empty() || isToneMark(syllable.back())) return syllable;
+  if (syllable.empty() || isToneMark(syllable.back()) || typedAsItself(syllable)) return syllable;
   return syllable + u' ';
 }
 
@@ -100,7 +147,8 @@ std::u16string keysFrom(const Item& item, Method method, size_t from) {
     return keys;
   }
   for (size_t s = from; s < item.pinyin.size(); ++s) {
-    if (s > from && startsWithVowel(item.pinyin[s])) keys += u'\'';
+    if (s > from && startsWithVowel(item.pinyin[s]) && !typedAsItself(item.syllables[s - 1]))
+      keys += u'\'';
     keys += item.pinyin[s];
   }
   return keys;

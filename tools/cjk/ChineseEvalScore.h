@@ -6,6 +6,9 @@
 // separated by single spaces, each with its tone mark (none for the first tone); the toneless
 // Pinyin syllables likewise, in lower-case letters (v for u with umlaut); the Traditional text,
 // one character per syllable. Blank lines are skipped; a line ending in CR is taken without it.
+// A character of the text that is no syllable (a mark ，。！？、, a digit, a Latin letter) stands
+// in both reading fields as itself, one token a character, and is typed as it is: the messages
+// people write hold them between the syllables.
 //
 // A set may read 一 and 不 with the tones they take before another syllable (不對 ㄅㄨˊ ㄉㄨㄟˋ,
 // 一樣 ㄧˊ ㄧㄤˋ, 一起 ㄧˋ ㄑㄧˇ), as Taiwan's dictionaries give them; the same items are also
@@ -27,6 +30,7 @@ namespace chineseeval {
 
 struct Item {
   bool sentence = false;
+  bool marked = false;                    // holds a token typed as itself
   std::vector<std::u16string> syllables;  // Zhuyin, as typed
   std::vector<std::u16string> pinyin;     // one a syllable of `syllables`
   std::string text;                       // UTF-8, as the candidates are compared
@@ -40,8 +44,15 @@ struct Item {
 bool readSet(std::istream& in, std::vector<Item>* items, std::string& error);
 
 // The keys that type a Zhuyin syllable: its letters and tone mark, and a space after a syllable
-// without one (the first tone).
+// without one (the first tone); a token that is no syllable is typed as it is.
 std::u16string keysOf(const std::u16string& syllable);
+
+// Whether a reading token is typed as itself: it holds neither a Zhuyin letter nor a tone mark.
+bool typedAsItself(const std::u16string& token);
+
+// The item without the tokens typed as themselves and their characters: the same message as a
+// user who leaves out the marks types it.
+Item withoutMarks(const Item& item);
 
 // The item with every 一 and 不 that the set reads in another tone typed in its citation tone, ㄧ
 // and ㄅㄨˋ; the other syllables and the Pinyin are the item's.

@@ -106,8 +106,11 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
 
     uint8_t spaceFlag = 0;
     char16_t terminator = 0;
+    // A mark at the end of a candidate that stands for only the head of the keys (a leading
+    // mark picked alone) ends no composition: the keys after it stay.
     const bool ends = classifyTerminator(entry->text.data()[textLength - 1], &spaceFlag,
-                                         &terminator, 0) == kResultSuccess;
+                                         &terminator, 0) == kResultSuccess &&
+                      !(entry->kind == kSuggestionReadingRange && result->consumed < in.keyCursor);
     if (sentence && in.keyCursor > 1) {
       recordSyllableCommit(entry, ends);
       if (in.keepSegmentation != 0) updateLongComposition(textLength, result->consumed);

@@ -146,6 +146,40 @@ TEST(ChineseEvalKeys, ZhuyinTypesEachSyllableFromTheStart) {
   EXPECT_EQ(chineseeval::keysFrom(items[0], chineseeval::Method::zhuyin, 1), u"ㄍㄞˇㄉㄜ˙");
 }
 
+// A message's marks, digits and Latin letters stand as themselves in both readings and are typed
+// as they are, with no space after them and no apostrophe before the Pinyin syllable after them.
+TEST(ChineseEvalSet, MarksDigitsAndLettersAreTypedAsThemselves) {
+  const Item item =
+      readOne("sentence\tㄏㄠˇ ， O K 3 ㄉㄧㄢˇ ㄢ 。\thao ， O K 3 dian an 。\t好，OK3點安。");
+  EXPECT_TRUE(item.marked);
+  EXPECT_EQ(chineseeval::keysFrom(item, chineseeval::Method::zhuyin, 0), u"ㄏㄠˇ，OK3ㄉㄧㄢˇㄢ 。");
+  EXPECT_EQ(chineseeval::keysFrom(item, chineseeval::Method::zhuyin, 1), u"，OK3ㄉㄧㄢˇㄢ 。");
+  EXPECT_EQ(chineseeval::keysFrom(item, chineseeval::Method::pinyin, 0), u"hao，OK3dian'an。");
+  EXPECT_FALSE(readOne("phrase\tㄒㄧㄡ ㄍㄞˇ\txiu gai\t修改").marked);
+
+  const Item bare = chineseeval::withoutMarks(item);
+  EXPECT_FALSE(bare.marked);
+  EXPECT_EQ(bare.text, "好點安");
+  EXPECT_EQ(bare.text16, u"好點安");
+  EXPECT_EQ(bare.syllables, (std::vector<std::u16string>{u"ㄏㄠˇ", u"ㄉㄧㄢˇ", u"ㄢ"}));
+  EXPECT_EQ(bare.pinyin, (std::vector<std::u16string>{u"hao", u"dian", u"an"}));
+}
+
+TEST(ChineseEvalSet, RefusesAMarkThatDiffersBetweenItsFields) {
+  const char* lines[] = {
+      "sentence\tㄏㄠˇ ，\thao ,\t好，",
+      "sentence\tㄏㄠˇ ，\thao ，\t好。",
+      "sentence\tㄏㄠˇ ，\thao ，，\t好，",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    std::istringstream in(line);
+    std::vector<Item> items;
+    std::string error;
+    EXPECT_FALSE(chineseeval::readSet(in, &items, error));
+  }
+}
+
 TEST(ChineseEvalScore, WholeGreedyAndCharactersByKind) {
   std::istringstream in(
       "phrase\tㄒㄧㄡ ㄍㄞˇ\txiu gai\t修改\nsentence\tㄓㄨㄤˋ ㄊㄞˋ ㄧˇ\tzhuang tai yi\t狀態已\n");
@@ -201,6 +235,29 @@ TEST(ChineseEvalSet, TheEverydaySetsRead) {
     EXPECT_GT(sentences, 0u);
     EXPECT_LT(sentences, items.size());
     EXPECT_GT(retyped, 0u);
+    std::sort(texts[p].begin(), texts[p].end());
+  }
+  std::vector<std::string> both;
+  std::set_intersection(texts[0].begin(), texts[0].end(), texts[1].begin(), texts[1].end(),
+                        std::back_inserter(both));
+  EXPECT_TRUE(both.empty()) << both.front();
+}
+
+// The everyday messages with marks read whole, every one holds a mark, and none is in both parts.
+TEST(ChineseEvalSet, TheMarkedSetsRead) {
+  std::vector<std::string> texts[2];
+  const char* parts[] = {"dev", "test"};
+  for (size_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(parts[p]);
+    std::ifstream in(std::string(IME_EVAL_SET_DIR) + "/chinese_marks_" + parts[p] + ".tsv");
+    std::vector<Item> items;
+    std::string error;
+    ASSERT_TRUE(chineseeval::readSet(in, &items, error)) << error;
+    EXPECT_FALSE(items.empty());
+    for (const Item& item : items) {
+      EXPECT_TRUE(item.marked) << item.text;
+      texts[p].push_back(item.text);
+    }
     std::sort(texts[p].begin(), texts[p].end());
   }
   std::vector<std::string> both;

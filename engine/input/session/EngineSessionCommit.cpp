@@ -106,8 +106,8 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
 
     uint8_t spaceFlag = 0;
     char16_t terminator = 0;
-    // A mark at the end of a candidate that stands for only the head of the keys (a leading
-    // mark picked alone) ends no composition: the keys after it stay.
+    // A mark or a digit at the end of a candidate that stands for only the head of the keys (、 or
+    // 3 picked alone at the start) ends no composition: the keys after it stay.
     const bool ends = classifyTerminator(entry->text.data()[textLength - 1], &spaceFlag,
                                          &terminator, 0) == kResultSuccess &&
                       !(entry->kind == kSuggestionReadingRange && result->consumed < in.keyCursor);
@@ -118,11 +118,7 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
       recordSegmentCommit(entry, ends);
     }
 
-    // A Japanese word of the start that ends in a mark or a digit (、 3) still takes only its
-    // own keys: the rest of the reading stays in the spelling.
-    const bool startOfReading =
-        japanese && entry->kind == kSuggestionReadingRange && result->consumed < in.keyCursor;
-    if (ends && !startOfReading) {
+    if (ends) {
       result->consumed = in.keyCursor;
       result->compositionEnd = japanese ? in.keyCursor : in.keyCursor + converted;
       in.compositionState = kCompositionAccept;

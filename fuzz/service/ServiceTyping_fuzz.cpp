@@ -9,12 +9,17 @@
 //
 // Input: the first byte chooses the language and input mode, then each pair of bytes is one
 // request, its kind from the first byte and its key, word, candidate or setting from the second.
-// Each input starts on the default data again once an input before it picked (and so learned)
-// something, so that an input does the same wherever it comes in the corpus.
+// What a pick teaches the engine stays for the inputs after it until the factory reset brings the
+// default data back: after every input that picked in the replay of the seeds, which so does the
+// same in any order, and after kResetInterval of them in a fuzzing run (a reset costs as much as
+// many inputs), so that a fault that only learned words bring can be met there too; the steps
+// printed with a fault show the input's own part.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,12 @@
 namespace {
 
 constexpr int kInputMode = 1;
+
+#ifdef SERVICE_TYPING_RESET_INTERVAL
+constexpr int kResetInterval = SERVICE_TYPING_RESET_INTERVAL;
+#else
+constexpr int kResetInterval = 1;
+#endif
 
 struct Setting {
   int language;
@@ -86,32 +97,56 @@ class Service {
  public:
   Service() {
     std::string error;
-    if (!root_.startService("service_typing_fuzz", IME_DEFAULT_DATA_DIR, 1, 9, error)) {
+    if (!root_.startService("service_typing_fuzz", IME_DEFAULT_DATA_DIR, kStartLanguage, kStartMode,
+                            error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
   }
   ~Service() { IME_Shutdown(); }
 
-  // The default data again, when an input before learned something.
-  void startInput() {
-    if (learned_ && IME_ResetToFactorySettings() != 0) {
+  // Before an input: the default data again once enough inputs learned something. Returns the
+  // setting in force, if any.
+  std::optional<size_t> startInput() {
+    if (learning_ < kResetInterval) return setting_;
+    if (IME_ResetToFactorySettings() != 0) {
       std::fprintf(stderr, "the factory reset failed\n");
       std::abort();
     }
-    learned_ = false;
+    learning_ = 0;
+    setting_.reset();
+    return setting_;
   }
-  void learned() { learned_ = true; }
+  void endInput(size_t setting, bool learned) {
+    setting_ = setting;
+    if (learned) ++learning_;
+  }
 
  private:
+  static constexpr int kStartLanguage = 1;
+  static constexpr int kStartMode = 9;
+
   evaltool::ServiceRoot root_;
-  bool learned_ = false;
+  int learning_ = 0;  // inputs that learned since the default data
+  std::optional<size_t> setting_;
 };
 
 // One input's session: the requests in turn, each checked.
 class Session {
  public:
-  explicit Session(size_t setting) { choose(setting); }
+  // Starts in `setting`; when it is in force already the input is only emptied, which costs far
+  // less than an initialize.
+  Session(size_t setting, bool inForce) {
+    if (!inForce) {
+      choose(setting);
+      return;
+    }
+    removeAll();
+    clear();
+    setting_ = setting;
+    const Setting& s = kSettings[setting];
+    checker_ = keptkeys::Checker(keptkeys::readingOf(s.language, s.mode));
+  }
 
   void key(char16_t symbol) {
     const std::string before = IME_GetSpelling();
@@ -207,9 +242,9 @@ class Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Service service;
   if (size == 0) return 0;
-  service.startInput();
   constexpr size_t kSettingCount = sizeof kSettings / sizeof kSettings[0];
-  Session session(data[0] % kSettingCount);
+  const size_t setting = data[0] % kSettingCount;
+  Session session(setting, service.startInput() == setting);
   for (size_t i = 1; i + 1 < size; i += 2) {
     const uint8_t op = data[i];
     const uint8_t arg = data[i + 1];
@@ -250,6 +285,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
   }
-  if (session.picked()) service.learned();
+  service.endInput(session.setting(), session.picked());
   return 0;
 }

@@ -19,6 +19,7 @@
 //     text HELD|SPELLING  the HMI holds HELD and the spelling is SPELLING
 //     kept                only the step-by-step check
 //     converted           no Zhuyin, and in romaji no Latin letter, is left in the held text
+//     refused STATUS      the last key was refused with the error notice STATUS
 //     once WORD           WORD is at most once in the held text and the spelling together
 //     first WORD          WORD is the first candidate of a build
 //     not first WORD      WORD is not the first candidate
@@ -137,15 +138,15 @@ class TypedTextKeptTest : public test::EngineServiceTest {
       spelling_ = spelling();
       checker_ = keptkeys::Checker(keptkeys::readingOf(setting_.language, setting_.mode));
       const std::string failure = outcome(row);
-      const std::string shown = setting + ":" + std::to_string(row.line) + " " + row.keys + " → " +
-                                row.expected + " (" + row.note + ")";
+      const std::string described = setting + ":" + std::to_string(row.line) + " " + row.keys +
+                                    " → " + row.expected + " (" + row.note + ")";
       if (row.open) {
         ++openRows;
         if (!failure.empty()) ++openFailing;
-        std::cout << "[ open ] " << shown << ": "
+        std::cout << "[ open ] " << described << ": "
                   << (failure.empty() ? "passes now, mark it fixed" : failure) << "\n";
       } else {
-        EXPECT_EQ(failure, "") << shown;
+        EXPECT_EQ(failure, "") << described;
       }
     }
     std::cout << setting << ": " << openFailing << " of " << openRows << " open rows still fail\n";
@@ -186,6 +187,11 @@ class TypedTextKeptTest : public test::EngineServiceTest {
       const std::string wantHeld = text.substr(0, bar);
       const std::string wantSpelling = bar == std::string::npos ? "" : text.substr(bar + 1);
       return held_ == wantHeld && spelling_ == wantSpelling ? "" : now;
+    }
+    if (const std::string status = argument("refused"); !status.empty()) {
+      return lastNotice_ == "indicateErrorStatus (3000): errorStatus=" + status
+                 ? ""
+                 : "the last key got \"" + lastNotice_ + "\", " + now;
     }
     if (const std::string word = argument("once"); !word.empty()) {
       return occurrences(held_ + spelling_, word) <= 1 ? "" : "twice: " + now;
@@ -254,6 +260,7 @@ class TypedTextKeptTest : public test::EngineServiceTest {
     std::snprintf(symbol, sizeof symbol, "U+%04X", static_cast<unsigned>(key));
     const Lines replies = repliesTo(std::string("addSymbol ") + symbol);
     const int result = replies.empty() ? 0 : 1;
+    lastNotice_ = replies.empty() ? "" : replies.front();
     return step(checker_.key(key, result, spelling_, spelling()));
   }
 
@@ -295,6 +302,7 @@ class TypedTextKeptTest : public test::EngineServiceTest {
   std::string held_;
   std::string spelling_;
   std::string lastSpelling_;
+  std::string lastNotice_;  // the reply to the last key: its error notice, if any
 };
 
 TEST_F(TypedTextKeptTest, TraditionalChineseZhuyin) { replay("zh-TW"); }

@@ -91,6 +91,10 @@ char32_t normalized(char32_t c) {
     case U'‐':
     case U'‑':
     case U'−':
+    // The long vowel of kana is a hyphen typed in the reading, which a converter may write either
+    // way.
+    case U'ー':
+    case U'ｰ':
       return U'-';
     default:
       return c;
@@ -102,8 +106,8 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 char32_t folded(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
 
 bool isKana(char32_t c) {
-  return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == U'ー' ||
-         (c >= 0xFF66 && c <= 0xFF9F);
+  return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) ||
+         (c >= 0xFF66 && c <= 0xFF9F && c != 0xFF70);
 }
 // Hiragana for katakana, so that a pick in either script spells the same kana.
 char32_t hiragana(char32_t c) { return c >= 0x30A1 && c <= 0x30F6 ? c - 0x60 : c; }
@@ -120,7 +124,6 @@ bool isHangul(char32_t c) {
 // the CJK and general punctuation, arrows, shapes and the like.
 bool isMark(char32_t c) {
   if (c < 0x80) return c > U' ' && c != 0x7F && !isAsciiLetter(c) && !isDigit(c);
-  if (c == U'ー' || c == 0xFF70) return false;
   return (c >= 0x00A1 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 ||
          (c >= 0x02B0 && c <= 0x02FF) || (c >= 0x2010 && c <= 0x2BFF) ||
          (c >= 0x3001 && c <= 0x3004) || (c >= 0x3008 && c <= 0x303F) || c == U'・' ||
@@ -133,7 +136,7 @@ bool isReading(char32_t c, Reading reading) {
     case Reading::kZhuyin:
       return isZhuyin(c) || c == U' ';
     case Reading::kKana:
-      return isKana(c);
+      return isKana(c) || c == U'-';
     case Reading::kRomaji:
       return isKana(c) || isAsciiLetter(c) || c == U'-' || c == U'\'';
     case Reading::kHangul:

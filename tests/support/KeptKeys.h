@@ -17,7 +17,8 @@
 //   spelling or takes from it; a pick whose text is all kana must spell the kana it took, and one
 //   with converted characters may stand for at most a bounded reading each.
 // Full-width forms and the Japanese marks count as the ASCII marks they are typed as (、 as `,`,
-// 。 as `.`, 「 as `[`, ・ as `/`, 〜 as `~`), so a converter may write a mark in either width.
+// 。 as `.`, 「 as `[`, ・ as `/`, 〜 as `~`), so a converter may write a mark in either width; in
+// Japanese `-` and ー are the reading's long vowel, written either way.
 #pragma once
 
 #include <string>

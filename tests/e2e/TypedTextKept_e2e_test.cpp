@@ -259,9 +259,14 @@ class TypedTextKeptTest : public test::EngineServiceTest {
     char symbol[16];
     std::snprintf(symbol, sizeof symbol, "U+%04X", static_cast<unsigned>(key));
     const Lines replies = repliesTo(std::string("addSymbol ") + symbol);
-    const int result = replies.empty() ? 0 : 1;
     lastNotice_ = replies.empty() ? "" : replies.front();
-    return step(checker_.key(key, result, spelling_, spelling()));
+    const bool ended = lastNotice_ == "indicateErrorStatus (3000): errorStatus=49";
+    const int result = replies.empty() ? 0 : ended ? keptkeys::kEndedWord : 1;
+    const std::string before = spelling_;
+    const std::string fault = step(checker_.key(key, result, spelling_, spelling()));
+    // The word ended: the HMI keeps the spelling it showed and writes the key after it.
+    if (ended && fault.empty() && spelling_.empty()) held_ += before + keptkeys::encode({key});
+    return fault;
   }
 
   // The candidate with text `word` (the first one when empty) from `page`.

@@ -32,28 +32,6 @@ std::u32string decode(const std::string& text) {
   return out;
 }
 
-std::string encode(const std::u32string& text) {
-  std::string out;
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string inQuotes(const std::u32string& text) { return "\"" + encode(text) + "\""; }
 
 // A mark or a full-width form as the ASCII key it is typed with.
@@ -273,6 +251,28 @@ size_t countIf(const std::u32string& text, bool (*test)(char32_t)) {
 
 }  // namespace
 
+std::string encode(const std::u32string& text) {
+  std::string out;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 Reading readingOf(int language, int mode) {
   switch (language) {
     case 0:
@@ -290,6 +290,11 @@ std::string Checker::key(char32_t key, int result, const std::string& before,
                          const std::string& after) const {
   const std::u32string from = decode(before);
   const std::u32string to = decode(after);
+  if (result == kEndedWord && (reading_ == Reading::kLatin || reading_ == Reading::kHangul)) {
+    return to.empty() ? ""
+                      : "the key " + inQuotes({key}) + " ended the word " + inQuotes(from) +
+                            " but left " + inQuotes(to) + " in the spelling";
+  }
   if (result != 0) {
     return from == to ? ""
                       : "the refused key " + inQuotes({key}) + " changed the spelling " +

@@ -4,8 +4,10 @@
 //
 // The property: each key the service accepts is in the spelling afterwards; a pick takes from the
 // front of the spelling only what its text stands for and leaves the rest; a build changes no
-// spelling; a deletion takes back one key; and a refused key, pick or deletion (a result other
-// than 0, which the HMI meets as an error notice) leaves the spelling as it was.
+// spelling; a deletion takes back one key; a refused key, pick or deletion (a result other than
+// 0, which the HMI meets as an error notice) leaves the spelling as it was. A key that ended the
+// word in English or Korean (notice 49) is the exception: the HMI writes the spelling it showed
+// and the key itself, so the spelling is left empty.
 //
 // What a converter makes of a reading is free: kana become kanji, Zhuyin becomes Han, jamo
 // complete into words, letters are corrected, a number becomes a date. So the check follows two
@@ -25,6 +27,12 @@
 
 namespace keptkeys {
 
+// The service's result for a key that ended the word (the HMI meets it as the notice 49).
+constexpr int kEndedWord = -19;
+
+// UTF-8 of `text`.
+std::string encode(const std::u32string& text);
+
 // What the letters of the input mode are read as.
 enum class Reading { kZhuyin, kKana, kRomaji, kHangul, kLatin };
 
@@ -38,7 +46,7 @@ class Checker {
  public:
   explicit Checker(Reading reading) : reading_(reading) {}
 
-  // The key `key` (a code point) was typed with `result`.
+  // The key `key` (a code point) was typed with `result` (a service result).
   std::string key(char32_t key, int result, const std::string& before,
                   const std::string& after) const;
   // The candidate with text `text` was picked with `result`.

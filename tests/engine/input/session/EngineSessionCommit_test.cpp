@@ -351,3 +351,48 @@ TEST_F(CommitTest, AnAutoTextIsLearnedAfterTheTwoWordsBeforeIt) {
 
 }  // namespace
 }  // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+// A Japanese pick takes the part of the reading its candidate stands for, whatever list the
+// candidate came from and whatever its text ends in; the keys after it stay the spelling.
+TEST_F(CommitTest, AJapanesePickLeavesTheKeysAfterItsReading) {
+  const struct {
+    const char* name;
+    uint32_t mode;
+    std::u16string keys;
+    int32_t kind;
+    std::u16string text;
+    std::u16string reading;
+    uint32_t flags;
+    std::u16string left;
+  } cases[] = {
+      {"a word of the list before a mark", kModeJapaneseKana, u"さむい;ね", 1, u"寒い", u"さむい",
+       0x40, u";ね"},
+      {"romaji letters after a mark", kModeJapaneseRomaji, u"さむい;ne", 1, u"寒い", u"さむい",
+       0x40, u";ne"},
+      {"a text that ends in the mark it reads", kModeJapaneseKana, u"さむい、ね", 13, u"寒い、",
+       u"さむい、", 0x40, u"ね"},
+      {"a segmented word before a comma", kModeJapaneseRomaji, u"ありがとう,たすかった", 12,
+       u"ありがとう", u"ありがとう", 0x40, u",たすかった"},
+      {"a space after the word", kModeJapaneseRomaji, u"きょう は", 1, u"今日", u"きょう", 0x40,
+       u" は"},
+      {"a word of the whole reading", kModeJapaneseKana, u"さむい", 1, u"寒い", u"さむい", 0x40,
+       u""},
+      {"the reading as typed takes it all", kModeJapaneseKana, u"さむい;ね", kSuggestionKeySequence,
+       u"さむい;ね", u"", 0xC0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setKeys(c.mode, c.keys);
+    auto entry = makeEntry(c.kind, c.text, c.reading, {static_cast<uint8_t>(c.reading.size())});
+    EXPECT_EQ(commit(entry.get(), c.flags), std::make_pair(kResultSuccess, kResultSuccess));
+    EXPECT_EQ(keys(), c.left);
+    EXPECT_EQ(typed(), c.text);
+    session_->resetTextState();
+  }
+}
+
+}  // namespace
+}  // namespace sessiontest

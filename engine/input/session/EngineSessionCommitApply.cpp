@@ -57,16 +57,25 @@ void readingKeyLengths(const SuggestionEntry& entry, const WideString& spelling,
   }
 }
 
-// A Latin word as typed (Paris, TOKYO): letters and digits of the Latin alphabet alone. A text
-// that also holds kana, a mark or a space is a typed sentence, no word to keep.
-bool isLatinWord(const WideString& text) {
+// A text to keep as a user word: no space and no mark in it, and Latin letters not run into
+// kana or Han (Paris, TOKYO, 東京タワー). Anything else is a sentence typed or picked as typed,
+// and a user word of it would lead every reading it begins with.
+bool isOneWord(const WideString& text) {
+  bool latin = false;
+  bool other = false;
   for (size_t i = 0; i < text.length(); ++i) {
     const char16_t c = text.data()[i];
-    if (!(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z') && !(c >= u'0' && c <= u'9')) {
-      return false;
+    const CharClassMask marks =
+        kCharClassPunctuation | kCharClassSymbol | kCharClassWideSymbol | kCharClassOther;
+    if (unicodeIsSpace(c) || (unicodeCharClass(c) & marks) != 0 || c == u'\u30FB') return false;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+        (c >= u'\uFF21' && c <= u'\uFF3A') || (c >= u'\uFF41' && c <= u'\uFF5A')) {
+      latin = true;
+    } else if (!unicodeIsDigit(c)) {
+      other = true;
     }
   }
-  return text.length() != 0;
+  return text.length() != 0 && !(latin && other);
 }
 
 // A unit of a converted text that stands for itself in its reading: anything but kana, a digit
@@ -507,10 +516,9 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
     endReading();
     return status;
   }
-  if (latin && !isLatinWord(in.spareText)) return kResultSuccess;
   if (japanese && (flags & (kCommitNoLearning | kCommitUpToKeyCursor)) == 0 &&
       (latin || entry.kind == kKindLatinWord || entry.kind == kSuggestionUnset) &&
-      engineCore_ != nullptr) {
+      isOneWord(entry.text) && engineCore_ != nullptr) {
     WordId id = 0;
     const EngineResult added = engineCore_->addUserWord(entry.text.data(), &id);
     // A word the dictionaries already know (a place name of the navigation list, a date) has

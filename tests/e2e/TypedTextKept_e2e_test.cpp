@@ -151,6 +151,31 @@ TEST_F(TypedTextKeptTest, AReadingPickedAsTypedWithMarksIsNotLearnedWhole) {
   }
 }
 
+// A kana sentence with a mark picked as typed is not kept as a word: its first kana and the
+// sentence itself bring the same candidates as before, also after a restart.
+TEST_F(TypedTextKeptTest, AKanaSentencePickedAsTypedIsNoWordOfItsKana) {
+  const std::string sentence = "きょうは、さむいね";
+  const std::string start = "き";
+  initialize(kJapanese);
+  repliesTo("clear");
+  type(test::characters(start));
+  const Words before = candidates();
+  repliesTo("clear");
+  type(test::characters(sentence));
+  ASSERT_NO_FATAL_FAILURE(pick(candidates(), sentence));
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "after a restart" : "right after the pick");
+    if (restarted) {
+      restart();
+      initialize(kJapanese);
+    }
+    repliesTo("clear");
+    type(test::characters(start));
+    const Words after = candidates();
+    EXPECT_EQ(after, before) << shown(after);
+  }
+}
+
 // In English and Korean the spelling is the word the cursor stands in: a backspace right after a
 // pick takes away the space the engine typed after the word, which stands open again as the
 // spelling; the next key goes on with it, and a pick replaces it.

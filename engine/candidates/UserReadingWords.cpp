@@ -6,6 +6,7 @@
 #include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryInterface.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "input/session/ReadingText.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ void keepUserWordsOfReading(WordCandidateList* leading, WordCandidateList* longe
     const bool known =
         c.readingBacked != 0 && user->getWord(word, text, &attribute) == kResultSuccess;
     const size_t units = known ? std::char_traits<char16_t>::length(text) : 0;
+    // A reading with a mark, a Latin letter or a space in it was learned whole by mistake: its
+    // words are no conversion of any reading typed.
+    if (known && !isPlainKanaReading(text, units)) continue;
     if (known && units > length && longer->append(c)) continue;
     if (known && units == length && lead->empty()) {
       conversionText(c, *user, words, dictionaryId, lead);

@@ -341,8 +341,10 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
   return kCommandSuccess;
 }
 
-// A kana-mode key: a space after typed keys commits them as they are; any other key goes to the
-// session, whose committed text the handle receives.
+// A kana-mode key: a space after typed keys commits them as they are when the caller takes the
+// committed text from the handle; any other key, and a space the caller could not take back as
+// text, goes to the session, which keeps the space in the reading like any mark (a caller without
+// a handle would lose every key typed before it).
 CommandStatus KeyInput::feedKanaKey(const KeyEvent& key, KeyResultHandle* handle) {
   Spelling spelling;
   readSpelling(input_, &spelling);
@@ -350,7 +352,7 @@ CommandStatus KeyInput::feedKanaKey(const KeyEvent& key, KeyResultHandle* handle
   result.init();
   EngineResult outcome = kResultSuccess;
   const size_t typed = spelling.keyCount();
-  if (key.character == u' ' && typed != 0) {
+  if (key.character == u' ' && typed != 0 && handle != nullptr) {
     if (!result.text.assign(spelling.keys)) outcome = kResultOutOfMemory;
     result.compositionState = kStateCommit;
     if (outcome == kResultSuccess) outcome = input_->setCompositionState(kStateCommit);

@@ -635,6 +635,10 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   const char16_t* activeLanguageCode();
   EngineResult learnCjkReading(const char16_t* spelling, size_t length, const uint8_t* keyLengths,
                                const char16_t* word, uint32_t flags, bool always);
+  // Learns each kana run of a reading that holds marks, Latin letters or spaces as the run of the
+  // text it was converted to, when the key lengths pair them; the marks are never learned.
+  EngineResult learnReadingRuns(const WideString& reading, const WideString& text,
+                                const uint8_t* keyLengths, uint32_t flags);
   // Learns the kana reading and text of the last whole conversion and this one as one more
   // reading, when the text before the cursor shows the two side by side; then keeps this one.
   EngineResult learnKanaPair(const WideString& reading, const WideString& text,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "CharClass.h"
+#include "UnicodeText.h"
 #include "input/EngineFlags.h"
 #include "input/TextContext.h"
 #include "input/session/EngineSession.h"
@@ -36,6 +37,23 @@ bool endsTheSyllable(char16_t key, uint32_t mode) {
 
 uint64_t difference(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
 
+// The keys a Japanese candidate stands for: its reading length or, for a conversion of the whole
+// reading that carries no length (the lattice's), the keys of the kana it counts, which end
+// before a mark or a Latin letter it did not convert; 0 when the entry tells nothing.
+uint64_t keysStoodFor(const SuggestionEntry& entry, const InputRecord& in) {
+  if (entry.readingLength != 0) return entry.readingLength;
+  const uint64_t units = unicodeStringLengthWithin(entry.reading, kSuggestionReadingUnits);
+  if (units == 0 || units > in.keyCount ||
+      !std::equal(entry.reading, entry.reading + units, in.keyBuffer)) {
+    return 0;
+  }
+  uint64_t keys = 0;
+  for (size_t i = 0; i < kSuggestionReadingUnits && entry.readingKeyCounts[i] != 0; ++i) {
+    keys += entry.readingKeyCounts[i];
+  }
+  return keys <= units ? keys : 0;
+}
+
 }  // namespace
 
 EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
@@ -55,7 +73,14 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
     const size_t textLength = entry->text.length();
     if (textLength == 0) return kResultFalse;
     const uint64_t converted = difference(in.compositionLength, in.keyCount);
-    if (entry->kind == kSuggestionKeySequence) {
+    // A Japanese candidate that stands for the start of the reading, whatever list it came from,
+    // takes that start alone: the keys after it stay the spelling.
+    const uint64_t covered = japanese ? keysStoodFor(*entry, in) : 0;
+    const bool startOfReading =
+        (result->commitFlags & kCommitUpToKeyCursor) == 0 && covered != 0 && covered < in.keyCount;
+    const bool byReading =
+        entry->kind == kSuggestionReadingRange || (sentence && in.keyCursor > 1) || startOfReading;
+    if (entry->kind == kSuggestionKeySequence && !startOfReading) {
       const uint64_t tail = japanese && in.keyCursor == in.keyCount ? converted : 0;
       if (!japanese || in.keyCursor == in.keyCount) {
         result->consumed = in.keyCount + tail;
@@ -72,9 +97,10 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
       result->compositionState =
           japanese ? (in.keyCursor == in.keyCount ? kCompositionFinishedAtEnd : kCompositionPartial)
                    : kCompositionFinished;
-    } else if (entry->kind == kSuggestionReadingRange || (sentence && in.keyCursor > 1)) {
+    } else if (byReading) {
       // A reading longer than the keys would consume keys that are not there.
-      uint64_t consumed = std::min<uint64_t>(entry->readingLength, in.keyCount);
+      uint64_t consumed =
+          startOfReading ? covered : std::min<uint64_t>(entry->readingLength, in.keyCount);
       uint64_t end = japanese ? consumed : consumed + converted;
       if (consumed < in.keyCount && endsTheSyllable(in.keyBuffer[consumed], compositionMode_)) {
         ++consumed;
@@ -107,10 +133,11 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
     uint8_t spaceFlag = 0;
     char16_t terminator = 0;
     // A mark or a digit at the end of a candidate that stands for only the head of the keys (、 or
-    // 3 picked alone at the start) ends no composition: the keys after it stay.
-    const bool ends = classifyTerminator(entry->text.data()[textLength - 1], &spaceFlag,
-                                         &terminator, 0) == kResultSuccess &&
-                      !(entry->kind == kSuggestionReadingRange && result->consumed < in.keyCursor);
+    // 3 picked alone at the start, 寒い、) ends no composition: the keys after it stay.
+    const bool head = (entry->kind == kSuggestionReadingRange && result->consumed < in.keyCursor) ||
+                      (japanese && byReading && result->consumed < in.keyCount);
+    const bool ends = !head && classifyTerminator(entry->text.data()[textLength - 1], &spaceFlag,
+                                                  &terminator, 0) == kResultSuccess;
     if (sentence && in.keyCursor > 1) {
       recordSyllableCommit(entry, ends);
       if (in.keepSegmentation != 0) updateLongComposition(textLength, result->consumed);

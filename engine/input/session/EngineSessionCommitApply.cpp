@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "CharClass.h"
 #include "UnicodeText.h"
@@ -11,6 +12,7 @@
 #include "input/EngineFlags.h"
 #include "input/TextContext.h"
 #include "input/session/EngineSession.h"
+#include "input/session/ReadingText.h"
 
 namespace {
 
@@ -53,6 +55,54 @@ void readingKeyLengths(const SuggestionEntry& entry, const WideString& spelling,
   for (size_t i = 0; i < kPieceCapacity && entry.readingKeyCounts[i] != 0; ++i) {
     lengths[i] = entry.readingKeyCounts[i];
   }
+}
+
+// A text to keep as a user word: no space and no mark in it, and Latin letters not run into
+// kana or Han (Paris, TOKYO, 東京タワー). Anything else is a sentence typed or picked as typed,
+// and a user word of it would lead every reading it begins with.
+bool isOneWord(const WideString& text) {
+  bool latin = false;
+  bool other = false;
+  for (size_t i = 0; i < text.length(); ++i) {
+    const char16_t c = text.data()[i];
+    const CharClassMask marks =
+        kCharClassPunctuation | kCharClassSymbol | kCharClassWideSymbol | kCharClassOther;
+    if (unicodeIsSpace(c) || (unicodeCharClass(c) & marks) != 0 || c == u'\u30FB') return false;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+        (c >= u'\uFF21' && c <= u'\uFF3A') || (c >= u'\uFF41' && c <= u'\uFF5A')) {
+      latin = true;
+    } else if (!unicodeIsDigit(c)) {
+      other = true;
+    }
+  }
+  return text.length() != 0 && !(latin && other);
+}
+
+// A unit of a converted text that stands for itself in its reading: anything but kana, a digit
+// or a Han character.
+bool isTextMark(char16_t c) {
+  return !isPlainKanaReading(&c, 1) && !unicodeIsHan(c) && c != u'\u3005';
+}
+
+struct Run {
+  size_t start;
+  size_t length;
+  bool mark;
+};
+
+// The runs of text: words and marks, in turn.
+template <typename IsMark>
+std::vector<Run> runsOf(const WideString& text, IsMark isMark) {
+  std::vector<Run> runs;
+  for (size_t i = 0; i < text.length(); ++i) {
+    const bool mark = isMark(text.data()[i]);
+    if (runs.empty() || runs.back().mark != mark) {
+      runs.push_back({i, 1, mark});
+    } else {
+      ++runs.back().length;
+    }
+  }
+  return runs;
 }
 
 }  // namespace
@@ -336,8 +386,11 @@ EngineResult EngineSession::typeCommittedText(KeyInputResult* result, const Sugg
   for (size_t i = 0; i < length && status == kResultSuccess; ++i) {
     const char16_t c = text.data()[i];
     const bool masked = i < 32 && (entry.characterMask & (1u << i)) != 0;
-    const bool startsWord = japanese && nothingDeleted && historyWasEmpty && i != 0 &&
-                            ((i < kInputBufferUnits && starts[i]) || masked);
+    // A mark, a Latin letter or a space never joins the kana or words around it into one word.
+    const bool markEdge = japanese && i != 0 && isTextMark(c) != isTextMark(text.data()[i - 1]);
+    const bool startsWord = (japanese && nothingDeleted && historyWasEmpty && i != 0 &&
+                             ((i < kInputBufferUnits && starts[i]) || masked)) ||
+                            markEdge;
     if (startsWord) learnNow();
     const bool emoji =
         (flags & kCommitEmojiTokens) != 0 && (unicodeCharClass(c) & kCharClassEmoji) != 0;
@@ -440,6 +493,12 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
     if (japanese && compositionMode_ != kModeJapaneseKana) {
       convertFinalRomajiN(spelling.text(), spelling.length());
     }
+    if (japanese && !isPlainKanaReading(spelling.data(), spelling.length())) {
+      const EngineResult learned = learnReadingRuns(spelling, word, keyLengths, flags);
+      lastKanaConversion_ = LearnedKanaConversion();
+      endReading();
+      return learned;
+    }
     const EngineResult learned =
         learnCjkReading(spelling.data(), spelling.length(), keyLengths,
                         word.data() != nullptr ? word.data() : u"", flags, japanese);
@@ -459,7 +518,7 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
   }
   if (japanese && (flags & (kCommitNoLearning | kCommitUpToKeyCursor)) == 0 &&
       (latin || entry.kind == kKindLatinWord || entry.kind == kSuggestionUnset) &&
-      engineCore_ != nullptr) {
+      isOneWord(entry.text) && engineCore_ != nullptr) {
     WordId id = 0;
     const EngineResult added = engineCore_->addUserWord(entry.text.data(), &id);
     // A word the dictionaries already know (a place name of the navigation list, a date) has
@@ -487,6 +546,55 @@ EngineResult EngineSession::learnCjkReading(const char16_t* spelling, size_t len
   const bool paired = always ? sum != 0 : (flags & kCommitNoLearning) == 0 && letters == sum;
   if (paired) return addCjkUserWord(spelling, word, keyLengths);
   return learned;
+}
+
+EngineResult EngineSession::learnReadingRuns(const WideString& reading, const WideString& text,
+                                             const uint8_t* keyLengths, uint32_t flags) {
+  const std::vector<Run> readingRuns =
+      runsOf(reading, [](char16_t c) { return !isPlainKanaReading(&c, 1); });
+  const std::vector<Run> textRuns = runsOf(text, isTextMark);
+  if (readingRuns.size() != textRuns.size()) return kResultSuccess;
+  // Word runs pair in order, mark runs must be the same text in both.
+  for (size_t r = 0; r < readingRuns.size(); ++r) {
+    const Run& a = readingRuns[r];
+    const Run& b = textRuns[r];
+    if (a.mark != b.mark) return kResultSuccess;
+    if (a.mark && (a.length != b.length ||
+                   !std::equal(reading.data() + a.start, reading.data() + a.start + a.length,
+                               text.data() + b.start))) {
+      return kResultSuccess;
+    }
+  }
+  // Each key length covers one word of the text: the words of a run are the lengths inside it.
+  size_t next = 0;
+  size_t position = 0;
+  EngineResult result = kResultSuccess;
+  for (size_t r = 0; r < readingRuns.size(); ++r) {
+    const Run& a = readingRuns[r];
+    uint8_t lengths[kPieceCapacity + 1] = {};
+    size_t count = 0;
+    bool paired = true;
+    while (next < kPieceCapacity && keyLengths[next] != 0 && position < a.start + a.length) {
+      const size_t end = position + keyLengths[next];
+      if (position < a.start || end > a.start + a.length) paired = false;
+      if (count < kPieceCapacity) lengths[count++] = keyLengths[next];
+      position = end;
+      ++next;
+    }
+    if (a.mark || !paired || count == 0 || position != a.start + a.length) continue;
+    const Run& b = textRuns[r];
+    const WideString runReading(reading.data() + a.start, a.length);
+    const WideString runText(text.data() + b.start, b.length);
+    // A run left as it was typed is no conversion to remember.
+    if (runReading.length() == runText.length() &&
+        std::equal(runReading.data(), runReading.data() + runReading.length(), runText.data())) {
+      continue;
+    }
+    const EngineResult learned = learnCjkReading(runReading.data(), runReading.length(), lengths,
+                                                 runText.data(), flags, true);
+    if (learned != kResultSuccess && learned != kResultNotFound) result = learned;
+  }
+  return result;
 }
 
 EngineResult EngineSession::learnKanaPair(const WideString& reading, const WideString& text,
@@ -553,6 +661,10 @@ EngineResult EngineSession::learnJapaneseHistory(uint32_t flags, bool* learned) 
   const TokenNode* node = inputList_->current();
   if (node == nullptr || node->token() == nullptr) return kResultSuccess;
   WideString word(node->token()->text());
+  for (size_t i = 0; i < word.length(); ++i) {
+    // A text with a mark, a Latin letter or a space in it is no word to remember whole.
+    if (isTextMark(word.data()[i])) return kResultSuccess;
+  }
   WordId id = 0;
   if (engineCore_->lookupWordIdFromText(&id, &word, 0) == kResultSuccess) return kResultSuccess;
   WideString readings;
@@ -568,6 +680,7 @@ EngineResult EngineSession::learnJapaneseHistory(uint32_t flags, bool* learned) 
       return kResultOutOfMemory;
     }
   }
+  if (!isPlainKanaReading(readings.data(), readings.length())) return kResultSuccess;
   uint8_t keyCounts[JapaneseCommitHistory::kEntries + 1] = {};
   std::memcpy(keyCounts, history.keyCounts, history.keyCountCount);
   *learned = true;

@@ -242,6 +242,34 @@ TEST_F(KeyInputCommandsTest, AKeyWithAKeyDrivenCandidateCommitsIt) {
   }
 }
 
+// A space after kana keys commits them as typed only to a caller that takes the committed text
+// from the handle; without a handle (the service's way) the keys would be lost, so the space goes
+// into the reading like any other key.
+TEST_F(KeyInputCommandsTest, ASpaceInAKanaReadingCommitsOnlyWhatTheCallerTakes) {
+  for (const bool withHandle : {true, false}) {
+    SCOPED_TRACE(withHandle ? "with a handle" : "without a handle");
+    input_.calls.clear();
+    input_.mode = 256;
+    input_.kana = {{u'か', u'が'}};
+    input_.spellingKeys = u"さむい";
+    input_.composition = u"さむい";
+    input_.attributes = {1, 1, 1};
+    input_.compositionCursor = 3;
+    KeyResultHandle handle{};
+    ASSERT_EQ(key(u' ', withHandle ? &handle : nullptr), kCommandSuccess);
+    EXPECT_EQ(input_.called("processKey"), !withHandle);
+    EXPECT_EQ(input_.called("setCompositionState 4"), withHandle);
+    if (withHandle) {
+      EXPECT_EQ(handle.kind, 4u);
+      ASSERT_NE(handle.record, nullptr);
+      EXPECT_EQ(std::u16string(handle.record->text), u"さむい");
+      EXPECT_EQ(ZOMEngine_FreeResult(&handle), kCommandSuccess);
+    } else {
+      EXPECT_EQ(input_.composition, u"さむい ");
+    }
+  }
+}
+
 TEST_F(KeyInputCommandsTest, VoicedMarkReplacesTheKanaBeforeTheCursor) {
   struct Case {
     char16_t before;

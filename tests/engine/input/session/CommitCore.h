@@ -25,6 +25,8 @@ struct CommitScript {
   uint8_t reopened = 0;                       // what the install operations report
   std::vector<std::u16string> userWords;      // texts given to addUserWordChecked / addUserWord
   std::vector<std::u16string> learnedTokens;  // texts of the tokens learnCommittedTokens got
+  // Reading and text of each addCjkUserWord, joined by a "=".
+  std::vector<std::u16string> cjkWords;
 };
 
 inline std::string narrow(const char16_t* text) {
@@ -72,6 +74,11 @@ class CommitCore : public test::RecordingCore {
   EngineResult addUserWord(const char16_t* text, WordId*) override {
     commit_->userWords.emplace_back(text);
     return note("addUserWord " + narrow(text));
+  }
+  EngineResult addCjkUserWord(const char16_t* spelling, const char16_t* characters,
+                              const uint8_t* keyLengths) override {
+    commit_->cjkWords.push_back(std::u16string(spelling) + u"=" + characters);
+    return RecordingCore::addCjkUserWord(spelling, characters, keyLengths);
   }
   EngineResult addUserWordChecked(const char16_t* text, WordId*, uint32_t option) override {
     commit_->userWords.emplace_back(text);

@@ -297,7 +297,7 @@ TEST_F(CommitTest, AWholeJapaneseCommitTypesNoMoreThanItsText) {
 // A whole Japanese reading typed in kana has no key lengths to pair its keys with the words: it
 // is not learned, and the selection that committed it stands (the core refuses such a word).
 TEST_F(CommitTest, AJapaneseReadingWithoutKeyLengthsIsNotLearned) {
-  setKeys(kModeJapaneseRomaji, u"abcd");
+  setKeys(kModeJapaneseRomaji, u"あいうえ");
   script_.results["addCjkUserWord "] = kResultBadArgument;
   auto entry = makeEntry(kSuggestionKeySequence, u"XY");
   EXPECT_EQ(commit(entry.get(), 0x40 | 0x80), std::make_pair(kResultSuccess, kResultSuccess));
@@ -347,6 +347,100 @@ TEST_F(CommitTest, AnAutoTextIsLearnedAfterTheTwoWordsBeforeIt) {
   EXPECT_EQ(script_.count("learnWordTriple " + std::to_string(autoText) + " 7 7"), 1);
   EXPECT_EQ(session_->learnAutoTextContext(5), kResultSuccess);
   EXPECT_EQ(script_.count("learnWordTriple 5 0 0"), 0);
+}
+
+}  // namespace
+}  // namespace sessiontest
+
+namespace sessiontest {
+namespace {
+
+// A Japanese pick takes the part of the reading its candidate stands for, whatever list the
+// candidate came from and whatever its text ends in; the keys after it stay the spelling.
+TEST_F(CommitTest, AJapanesePickLeavesTheKeysAfterItsReading) {
+  const struct {
+    const char* name;
+    uint32_t mode;
+    std::u16string keys;
+    int32_t kind;
+    std::u16string text;
+    std::u16string reading;
+    uint32_t flags;
+    std::u16string left;
+  } cases[] = {
+      {"a word of the list before a mark", kModeJapaneseKana, u"さむい;ね", 1, u"寒い", u"さむい",
+       0x40, u";ね"},
+      {"romaji letters after a mark", kModeJapaneseRomaji, u"さむい;ne", 1, u"寒い", u"さむい",
+       0x40, u";ne"},
+      {"a text that ends in the mark it reads", kModeJapaneseKana, u"さむい、ね", 13, u"寒い、",
+       u"さむい、", 0x40, u"ね"},
+      {"a segmented word before a comma", kModeJapaneseRomaji, u"ありがとう,たすかった", 12,
+       u"ありがとう", u"ありがとう", 0x40, u",たすかった"},
+      {"a space after the word", kModeJapaneseRomaji, u"きょう は", 1, u"今日", u"きょう", 0x40,
+       u" は"},
+      {"a word of the whole reading", kModeJapaneseKana, u"さむい", 1, u"寒い", u"さむい", 0x40,
+       u""},
+      {"the reading as typed takes it all", kModeJapaneseKana, u"さむい;ね", kSuggestionKeySequence,
+       u"さむい;ね", u"", 0xC0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setKeys(c.mode, c.keys);
+    auto entry = makeEntry(c.kind, c.text, c.reading, {static_cast<uint8_t>(c.reading.size())});
+    EXPECT_EQ(commit(entry.get(), c.flags), std::make_pair(kResultSuccess, kResultSuccess));
+    EXPECT_EQ(keys(), c.left);
+    EXPECT_EQ(typed(), c.text);
+    session_->resetTextState();
+  }
+}
+
+// A reading with a mark, a Latin letter or a space in it is learned as the words it was
+// converted to, never whole: its runs of kana pair with the runs of the text between the marks.
+TEST_F(CommitTest, AReadingWithMarksIsLearnedAsTheWordsOfItsConversion) {
+  const struct {
+    const char* name;
+    uint32_t mode;
+    std::u16string keys;
+    int32_t kind;
+    std::u16string text;
+    std::vector<uint8_t> keyCounts;
+    uint32_t characterMask;
+    uint32_t flags;
+    std::vector<std::u16string> cjkWords;
+    std::vector<std::u16string> userWords;
+  } cases[] = {
+      // clang-format off
+      {"a plain reading, whole", kModeJapaneseKana, u"きょうは", 13, u"今日は", {3, 1}, 0x3,
+       0x40, {u"きょうは=今日は"}, {}},
+      {"converted around a mark", kModeJapaneseKana, u"さむい、ね", 13, u"寒い、ね", {3, 1, 1},
+       0x7, 0x40, {u"さむい=寒い"}, {}},
+      {"converted around a space", kModeJapaneseRomaji, u"きょう さむい", 13, u"今日 寒い",
+       {3, 1, 3}, 0x7, 0x40, {u"きょう=今日", u"さむい=寒い"}, {}},
+      {"key lengths that do not pair with the runs", kModeJapaneseKana, u"さむい、ね", 13,
+       u"寒い、ね", {2, 3}, 0x3, 0x40, {}, {}},
+      {"the reading as typed, with a mark", kModeJapaneseKana, u"きょうは、さむいね",
+       kSuggestionKeySequence, u"きょうは、さむいね", {}, 0, 0xC0, {}, {}},
+      {"the page's reading as typed, with a mark", kModeJapaneseKana, u"きょうは、さむいね",
+       kSuggestionUnset, u"きょうは、さむいね", {}, 0, 0x40, {}, {}},
+      {"kana and Latin letters as typed", kModeJapaneseRomaji, u"ありがとう,TASUKATTA",
+       kSuggestionKeySequence, u"ありがとう,TASUKATTA", {}, 0, 0xC0, {}, {}},
+      {"a Latin word as typed", kModeJapaneseRomaji, u"tokyo", kSuggestionKeySequence, u"TOKYO",
+       {}, 0, 0xC0, {}, {u"TOKYO"}},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setKeys(c.mode, c.keys);
+    commit_.cjkWords.clear();
+    commit_.userWords.clear();
+    auto entry =
+        makeEntry(c.kind, c.text, c.kind == kSuggestionKeySequence ? u"" : c.keys, c.keyCounts);
+    entry->characterMask = c.characterMask;
+    EXPECT_EQ(commit(entry.get(), c.flags), std::make_pair(kResultSuccess, kResultSuccess));
+    EXPECT_EQ(commit_.cjkWords, c.cjkWords);
+    EXPECT_EQ(commit_.userWords, c.userWords);
+    session_->resetTextState();
+  }
 }
 
 }  // namespace

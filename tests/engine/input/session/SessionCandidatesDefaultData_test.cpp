@@ -208,3 +208,49 @@ TEST_F(SessionDefaultDataTest, ACommittedCompletionGetsASpaceAndAnUnknownWordIsL
 }
 
 }  // namespace
+
+namespace {
+
+// A kana reading stored with a mark, a Latin letter or a space in it (as older builds learned a
+// reading picked as typed) is no conversion of anything typed: its word is not offered for the
+// reading, nor for the readings it begins with. A plain reading's word still leads.
+TEST_F(SessionDefaultDataTest, AStoredReadingWithAMarkIsNotOffered) {
+  ASSERT_EQ(engine_->chooseLanguage(sessiontest::kJapaneseDictionary), kResultSuccess);
+  session_->setInputMode(kModeJapaneseKana);
+  const struct {
+    const char* name;
+    std::u16string reading;
+    std::u16string typed;
+    bool offered;
+  } rows[] = {
+      {"a comma", u"きょうは、", u"きょうは、", false},
+      {"Latin letters", u"きょうabc", u"きょうabc", false},
+      {"a plain reading", u"きょうは", u"きょうは", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const uint8_t lengths[] = {static_cast<uint8_t>(row.reading.size()), 0};
+    ASSERT_EQ(session_->engineCore()->addCjkUserWord(row.reading.c_str(), u"木", lengths),
+              kResultSuccess);
+    clearList();
+    ASSERT_EQ(session_->setCompositionState(kCompositionDrop), kResultSuccess);
+    session_->resetTextState();
+    // As the key command types kana: each key with a result, which keeps the reading.
+    for (char16_t c : row.typed) {
+      KeyEvent key{0, c, c, 0};
+      KeyInputResult typed;
+      typed.init();
+      EXPECT_EQ(session_->processKey(&key, -1, &typed), kResultSuccess);
+      typed.release();
+    }
+    // The request the suggestion component makes outside the alphabetic mode.
+    const std::vector<std::u16string> texts = request(u"", 0x14023 | 0x80000);
+    const bool listed = std::find(texts.begin(), texts.end(), u"木") != texts.end();
+    EXPECT_EQ(listed, row.offered);
+    if (row.offered) EXPECT_TRUE(!texts.empty() && texts[0] == u"木");
+    WordId word = 0;
+    session_->engineCore()->deleteUserWord(row.reading.c_str(), &word);
+  }
+}
+
+}  // namespace

@@ -285,10 +285,17 @@ class TypedTextKeptTest : public test::EngineServiceTest {
     return step(checker_.pick(text, accepted ? 0 : 1, spelling_, spelling()));
   }
 
-  // removeSymbol has no reply: a deletion is judged by what it did to the spelling.
+  // removeSymbol has no reply: a deletion is judged by what it did to the spelling. Right after a
+  // pick it opens the picked word again as the spelling, which the HMI takes off its text.
   std::string removal() {
     repliesTo("removeSymbol");
-    return step(checker_.removal(0, spelling_, spelling()));
+    const bool afterPick = spelling_.empty();
+    const std::string fault = step(checker_.removal(0, spelling_, spelling()));
+    if (afterPick && !spelling_.empty() && held_.size() >= spelling_.size() &&
+        held_.compare(held_.size() - spelling_.size(), spelling_.size(), spelling_) == 0) {
+      held_.erase(held_.size() - spelling_.size());
+    }
+    return fault;
   }
 
   // Keeps the spelling after a step and passes on what the step lost.

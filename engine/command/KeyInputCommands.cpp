@@ -93,6 +93,13 @@ bool isWordBreakKey(char16_t character) {
   return Tokenizer::classifyCharacter(character, 0) == kTokenPunctuation;
 }
 
+// Keys the typed input list keeps as a space (white space, control characters). The list ends the
+// word before such a key by itself, and that word stays the context of the next one; the caller,
+// which inserts only the candidates it picks, learns from the notice that it inserts the key.
+bool isSeparatorKey(char16_t character) {
+  return Tokenizer::classifyCharacter(character, 0) == kTokenSpace;
+}
+
 bool callerLayoutRefused(uint32_t flags, uint32_t flagBit) {
   return (flags & flagBit) != 0 && (engineState() & kEngineStateCustomKeymaps) == 0;
 }
@@ -331,14 +338,15 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
     handle->kind = kResultKindNotTaken;
   }
   bump();
+  if (mode != kModeAlphabetic) return kCommandSuccess;
   // Punctuation that joins the word before it (the apostrophe of don't) leaves the word open, so
   // that the text context keeps it one word.
-  if (mode == kModeAlphabetic && isWordBreakKey(character) &&
-      !input_->typedPunctuationJoinsWord()) {
+  if (isWordBreakKey(character) && !input_->typedPunctuationJoinsWord()) {
     input_->finishCurrentWord(1);
     return kStatusKeyEndedWord;
   }
-  return kCommandSuccess;
+  // Finishing the word here would take the word before the space out of the next build's context.
+  return isSeparatorKey(character) ? kStatusKeyEndedWord : kCommandSuccess;
 }
 
 // A kana-mode key: a space after typed keys commits them as they are when the caller takes the

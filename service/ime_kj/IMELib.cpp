@@ -116,8 +116,9 @@ int IMELib_AddSymbol(int symbol) {
   if (symbol < 0 || symbol > kLargestSymbol) return ime::kFailed;
   gInputChanged = true;
   const int r = ZOMWrap_AddSymbol(static_cast<uint16_t>(symbol));
-  // -19: the key was taken and ended the word, so nothing is left to build from.
-  if (r == ime::kEndOfWordOrBadIndex) gInputChanged = false;
+  // -19: the key was taken and ended the word, so nothing is left to build from; after a space
+  // the next build still asks for the words that follow the one it ended.
+  if (r == ime::kEndOfWordOrBadIndex && symbol != ' ') gInputChanged = false;
   return r;
 }
 

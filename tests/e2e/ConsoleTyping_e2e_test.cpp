@@ -144,7 +144,10 @@ TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAnd
   const std::string index = std::to_string(at - typed.begin());
   EXPECT_EQ(repliesTo("selectCandidate " + index),
             (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
-  type({"0x20", "a", "n", "d", "0x20", "z", "e", "l", "b"});
+  typeWordEnd("0x20");
+  type({"a", "n", "d"});
+  typeWordEnd("0x20");
+  type({"z", "e", "l", "b"});
   const std::vector<std::string> again = candidates();
   EXPECT_TRUE(offered(again, "Zelborn"));
   EXPECT_FALSE(offered(again, "zelborn"));
@@ -217,10 +220,38 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
   initialize(2);
   type({"ㄷ", "ㅐ", "ㅎ", "ㅘ"});
   ASSERT_NO_FATAL_FAILURE(choose(candidates(), "대화"));
-  type({"0x20"});
+  typeWordEnd("0x20");
   const std::vector<std::string> next = candidates();
   ASSERT_FALSE(next.empty());
   EXPECT_EQ(next[0], "상자를");
+}
+
+// A space ends the word typed or picked before it (the HMI keeps that word and inserts the space
+// itself) and leaves no spelling; the build after it offers the words that follow that word.
+TEST_F(ConsoleTypingTest, NextWordsFollowAWordEndedByASpace) {
+  const struct {
+    int language;
+    std::vector<std::string> keys;
+    std::string picked;  // empty: the word is not picked before the space
+    std::string next;
+  } cases[] = {
+      {3, {"h", "e"}, "", "was"},
+      {3, {"h", "e"}, "he", "was"},
+      {2, {"ㄷ", "ㅐ", "ㅎ", "ㅘ"}, "", "상자를"},
+      {2, {"ㄷ", "ㅐ", "ㅎ", "ㅘ"}, "대화", "상자를"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.next + (c.picked.empty() ? " after a typed word" : " after a picked word"));
+    initialize(c.language);
+    type(c.keys);
+    if (!c.picked.empty()) ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.picked));
+    typeWordEnd("0x20");
+    EXPECT_EQ(spelling(), "");
+    const std::vector<std::string> next = candidates();
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0], c.next);
+    repliesTo("clear");
+  }
 }
 
 // The polite and formal forms people type every day are offered as the stem is typed, and a
@@ -250,7 +281,7 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnEverydayWordFollowItAndTheUser) 
   const auto greet = [this] {
     type({"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"});
     choose(candidates(), "안녕하세요");
-    type({"0x20"});
+    typeWordEnd("0x20");
   };
   ASSERT_NO_FATAL_FAILURE(greet());
   const std::vector<std::string> fresh = candidates();
@@ -259,7 +290,7 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnEverydayWordFollowItAndTheUser) 
     EXPECT_EQ(std::find(fresh.begin(), fresh.end(), manual), fresh.end()) << manual;
   type({"ㅇ", "ㅕ", "ㄹ", "ㅓ", "ㅂ", "ㅜ", "ㄴ"});
   ASSERT_NO_FATAL_FAILURE(choose(candidates(), "여러분"));
-  type({"0x20"});
+  typeWordEnd("0x20");
   repliesTo("clear");
   ASSERT_NO_FATAL_FAILURE(greet());
   const std::vector<std::string> learned = candidates();
@@ -293,7 +324,7 @@ TEST_F(ConsoleTypingTest, KoreanNavigationSearchProposesTheNextWordOfAChosenName
   ASSERT_NO_FATAL_FAILURE(choose(candidatesOnceListed("대한민국"), "대한민국"));
   // The space closes the chosen name: the build at the cursor after it has no typed word and the
   // name as its previous word.
-  type({"0x20"});
+  typeWordEnd("0x20");
   const std::vector<std::string> next = candidates();
   EXPECT_NE(std::find(next.begin(), next.end(), "서울"), next.end());
 }

@@ -57,6 +57,11 @@ void EngineServiceTest::type(const std::vector<std::string>& symbols) {
   for (const std::string& symbol : symbols) EXPECT_EQ(repliesTo("addSymbol " + symbol), Lines{});
 }
 
+void EngineServiceTest::typeWordEnd(const std::string& symbol) {
+  EXPECT_EQ(repliesTo("addSymbol " + symbol), Lines{"indicateErrorStatus (3000): errorStatus=49"})
+      << symbol;
+}
+
 std::vector<std::string> EngineServiceTest::candidates() {
   const Lines built = repliesTo("buildCandidates");
   EXPECT_EQ(built.size(), 1u);

@@ -25,7 +25,11 @@ class EngineServiceTest : public ConsoleServiceTest {
   void SetUp() override;
 
   void initialize(int language);
+  // Types keys that each join the input: the service answers none of them.
   void type(const std::vector<std::string>& symbols);
+  // Types a key that ends the word in English or Korean (a space, a mark): the service answers the
+  // notice 49, and the HMI keeps the text it showed and inserts the key itself.
+  void typeWordEnd(const std::string& symbol);
   // Builds the candidates of the input and returns the first page of ten.
   std::vector<std::string> candidates();
   // The spelling the service reports.

@@ -222,9 +222,10 @@ TEST_F(KeystrokesTest, AContactsWholeNameReadsAsItsLanguageSaysIt) {
 
 // Marks and chat jamo in English and Korean, typed key by key with picks between them. Every typed
 // key ends up in the text of a picked candidate (which the HMI inserts), in the spelling left, or
-// is refused with the notice 49 as the full stop is: a mark that ends the word goes to the HMI,
-// whatever its character class, rather than stay in the text behind the word the next pick
-// replaces. A mark the word takes in (he-lo, he・lo, a digit) stays in its candidate.
+// is refused with the notice 49 as the full stop is: a mark or a space that ends the word goes to
+// the HMI, whatever its character class, rather than stay in the text behind the word the next
+// pick replaces; so does one with nothing typed before it, which no pick would bring either. A mark
+// the word takes in (he-lo, he・lo, a digit) stays in its candidate.
 TEST_F(KeystrokesTest, EveryTypedKeyIsPickedSpelledOrRefused) {
   const struct {
     const char* name;
@@ -242,10 +243,16 @@ TEST_F(KeystrokesTest, EveryTypedKeyIsPickedSpelledOrRefused) {
       {"symbols the classes count as no punctuation", 3, "a<b>c^d`e$f", "<>^`$", "", "f"},
       {"ASCII marks before the word", 3, "@#/;:()_-'hi", "@#/;:()_-'", "", "hi"},
       {"a hyphen and a digit inside the word", 3, "he-lo{}x1y{}", "", "he-lox1y", ""},
+      {"a space ends the word as a full stop does", 3, "he lo{lo}", " ", "lo", ""},
+      {"and leaves no spelling", 3, "he ", " ", "", ""},
+      {"a space after a pick and before a word", 3, " hi{hi} yo", "  ", "hi", "yo"},
       {"a tilde between syllables", 2, "ㅎㅏㄴ~ㄱㅜㄱ{}", "~", "국", ""},
       {"a tilde before the syllable", 2, "~ㅎㅏㄴ", "~", "", "한"},
       {"a middle dot before the syllable", 2, "・ㅎㅏㄴ", "・", "", "한"},
       {"a full stop between syllables", 2, "ㅎㅏㄴ.ㄱㅜㄱ{}", ".", "국", ""},
+      {"a space between syllables", 2, "ㅎㅏㄴ ㄱㅜㄱ{국}", " ", "국", ""},
+      {"a space leaves no spelling", 2, "ㅎㅏㄴ ", " ", "", ""},
+      {"a space after a pick and before a syllable", 2, " ㅎㅏㄴ{한} ㄱㅜㄱ", "  ", "한", "국"},
       {"laughter", 2, "ㅋㅋ{}", "", "ㅋㅋ", ""},
       {"longer laughter", 2, "ㅋㅋㅋ{}ㅋㅋㅋㅋㅋ{}", "", "ㅋㅋㅋㅋㅋㅋㅋㅋ", ""},
       {"a smile", 2, "ㅎㅎ{}", "", "ㅎㅎ", ""},

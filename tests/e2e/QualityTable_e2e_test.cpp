@@ -5,7 +5,8 @@
 //
 // A row is `check TAB keys TAB expected TAB state TAB note`; lines starting with # are comments.
 // - keys: each character is one key and a space the Space key (0x20); `{word}` chooses that word
-//   among the candidates of what was typed so far.
+//   among the candidates of what was typed so far. In English and Korean the space ends the word
+//   and is answered with the notice 49, as the HMI inserts it itself.
 // - check "first": the first candidates taken in turn until the spelling is empty commit
 //   `expected`, as a user converts phrase by phrase.
 // - check "within N": `expected` is among the first N candidates.
@@ -58,6 +59,7 @@ class QualityTableTest : public test::EngineServiceTest {
   // negative) and fails on every fixed row that does not pass.
   void replay(const std::string& table, int language, int mode) {
     initialize(language);
+    spaceEndsWord_ = language == 2 || language == 3;
     if (mode >= 0) repliesTo("setIntParameter 1 " + std::to_string(mode));
     const std::string path = std::string(IME_QUALITY_DIR) + "/" + table + ".tsv";
     int openRows = 0;
@@ -117,12 +119,20 @@ class QualityTableTest : public test::EngineServiceTest {
       }
       const size_t next = std::min(keys.find('{', at), keys.size());
       for (const std::string& key : test::characters(keys.substr(at, next - at))) {
-        type({key == " " ? "0x20" : key});
+        if (key != " ") {
+          type({key});
+        } else if (spaceEndsWord_) {
+          typeWordEnd("0x20");
+        } else {
+          type({"0x20"});
+        }
       }
       at = next;
     }
     return "";
   }
+
+  bool spaceEndsWord_ = false;
 
   std::string firstCandidatesCommit(const std::string& expected) {
     std::string committed;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/KeyInputCommands.h"
 #include "engine/command/PackageCommands.h"
 #include "engine/install/PackageRegistry.h"
 #include "support/TempDir.h"
@@ -38,10 +39,12 @@ class IntentCommandsEngineTest : public ::testing::Test {
   static CommandStatus call(uint32_t opcode, const void* first, uintptr_t second = 0) {
     return ZOMEngine_Call(opcode, reinterpret_cast<uintptr_t>(first), second);
   }
+  // Letters are taken; a space ends the word with the notice that the caller inserts it.
   static void type(const std::u16string& text) {
     for (const char16_t c : text) {
       const ZOMKeyRecord record = {c, 0, 0};
-      ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &record), 0u) << static_cast<char>(c);
+      ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &record), c == u' ' ? kStatusKeyEndedWord : 0u)
+          << static_cast<char>(c);
     }
   }
   // As the service does it: list the dictionaries, make the language's one current.

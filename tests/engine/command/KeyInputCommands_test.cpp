@@ -68,28 +68,34 @@ TEST_F(KeyInputCommandsTest, AlphabeticKeysEndTheWordOnBreakingCharacters) {
   struct Case {
     char16_t character;
     CommandStatus status;
+    bool finishesWord;
   };
   // ~ < ^ $ and the middle dot are symbols or kana to the character classes, yet the typed input
-  // list keeps each as a mark of its own, as it keeps the full stop.
-  for (const Case& c : std::vector<Case>{{u'a', kCommandSuccess},
-                                         {u',', kStatusKeyEndedWord},
-                                         {u'.', kStatusKeyEndedWord},
-                                         {u'~', kStatusKeyEndedWord},
-                                         {u'<', kStatusKeyEndedWord},
-                                         {u'^', kStatusKeyEndedWord},
-                                         {u'$', kStatusKeyEndedWord},
-                                         {u'\u30FB', kStatusKeyEndedWord},
-                                         {u' ', kCommandSuccess},
-                                         {u'7', kCommandSuccess}}) {
+  // list keeps each as a mark of its own, as it keeps the full stop. A space, also the ideographic
+  // one, ends the word in the list by itself: the notice tells the caller to insert it, and the
+  // word before it is left unfinished, as the context of the next one.
+  for (const Case& c : std::vector<Case>{{u'a', kCommandSuccess, false},
+                                         {u',', kStatusKeyEndedWord, true},
+                                         {u'.', kStatusKeyEndedWord, true},
+                                         {u'~', kStatusKeyEndedWord, true},
+                                         {u'<', kStatusKeyEndedWord, true},
+                                         {u'^', kStatusKeyEndedWord, true},
+                                         {u'$', kStatusKeyEndedWord, true},
+                                         {u'\u30FB', kStatusKeyEndedWord, true},
+                                         {u' ', kStatusKeyEndedWord, false},
+                                         {u'\u3000', kStatusKeyEndedWord, false},
+                                         {u'\t', kStatusKeyEndedWord, false},
+                                         {u'7', kCommandSuccess, false}}) {
     input_.calls.clear();
     const uint32_t before = revision();
     KeyResultHandle handle{};
-    EXPECT_EQ(key(c.character, &handle), c.status) << static_cast<char>(c.character);
+    EXPECT_EQ(key(c.character, &handle), c.status) << static_cast<int>(c.character);
     EXPECT_EQ(handle.kind, 0x20u);
     EXPECT_EQ(revision(), before + 1);
-    EXPECT_EQ(input_.called("finishCurrentWord 1"), c.status == kStatusKeyEndedWord);
+    EXPECT_EQ(input_.called("finishCurrentWord 1"), c.finishesWord)
+        << static_cast<int>(c.character);
   }
-  EXPECT_EQ(input_.text, u"a,.~<^$\u30FB 7");
+  EXPECT_EQ(input_.text, u"a,.~<^$\u30FB \u3000\t7");
 }
 
 TEST_F(KeyInputCommandsTest, AlphabeticKeyFailureIsTheSessionsReason) {
@@ -198,6 +204,18 @@ TEST_F(KeyInputCommandsTest, ComposingKeyGoesIntoTheComposition) {
   EXPECT_EQ(key(u'a', &handle), kCommandSuccess);
   EXPECT_EQ(handle.kind, 1u);
   EXPECT_EQ(input_.composition, u"a");
+}
+
+// In Zhuyin a space is the first tone: it joins the reading and ends no word.
+TEST_F(KeyInputCommandsTest, ZhuyinSpaceIsATone) {
+  input_.mode = 4;
+  KeyResultHandle handle{};
+  EXPECT_EQ(key(u'\u3107', &handle), kCommandSuccess);
+  EXPECT_EQ(key(u'\u311A', &handle), kCommandSuccess);
+  EXPECT_EQ(key(u' ', &handle), kCommandSuccess);
+  EXPECT_EQ(handle.kind, 1u);
+  EXPECT_EQ(input_.composition, u"\u3107\u311A ");
+  EXPECT_FALSE(input_.called("finishCurrentWord 1"));
 }
 
 // Outside the alphabetic mode a key that brings a key-driven candidate commits it: the handle

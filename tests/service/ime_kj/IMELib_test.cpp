@@ -164,8 +164,10 @@ TEST_F(IMELibTest, ABuildAsksTheEngineOnlyWhenThereIsSomethingToBuildFrom) {
   EXPECT_FALSE(buildAsksEngine()) << "the build cleared the flag";
 
   fake.results["AddSymbol"] = -19;
-  IMELib_AddSymbol(' ');
+  IMELib_AddSymbol('.');
   EXPECT_FALSE(buildAsksEngine()) << "the key ended the word";
+  IMELib_AddSymbol(' ');
+  EXPECT_TRUE(buildAsksEngine()) << "a space ended the word: the words after it are built";
   fake.results["AddSymbol"] = -14;
   IMELib_AddSymbol('k');
   EXPECT_TRUE(buildAsksEngine()) << "only -19 clears the flag again";

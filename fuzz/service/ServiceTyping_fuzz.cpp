@@ -76,21 +76,6 @@ void fail(const std::vector<std::string>& steps, const std::string& fault) {
   std::abort();
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // The service on a copy of the default data set, started once for the process and shut down at
 // its end.
 class Service {
@@ -152,7 +137,8 @@ class Session {
     const std::string before = IME_GetSpelling();
     const int r = IME_AddSymbol(symbol);
     const std::string after = IME_GetSpelling();
-    note("key " + utf8(symbol) + " → " + std::to_string(r) + ", spelling \"" + after + "\"");
+    note("key " + keptkeys::encode({symbol}) + " → " + std::to_string(r) + ", spelling \"" + after +
+         "\"");
     check(checker_.key(symbol, r, before, after));
   }
 

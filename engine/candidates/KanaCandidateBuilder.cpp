@@ -512,14 +512,16 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   }
   const EngineResult ordered = orderKanaLists(r);
   if (ordered != kResultSuccess) return r.status = ordered;
+  auto* user = static_cast<UserDictionary*>(services_.words.userDictionary());
+  for (WordCandidateList* list : {&state.leading(), &state.primary(), &state.secondary()})
+    dropUserWordsOfMarkedReadings(list, user);
   // With word costs the lattice's conversions of the reading go before the whole-reading words
   // (which it orders by the same cost) unless a word the table does not cost (a user's) leads them.
   bool pathsFirst = state.primary().empty();
   if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr)
     pathsFirst = costKanaReading(r) || pathsFirst;
-  keepUserWordsOfReading(&state.leading(), &state.secondary(),
-                         static_cast<UserDictionary*>(services_.words.userDictionary()),
-                         services_.words, r.dictionaryId, input.kanaReading, &r.userLead);
+  keepUserWordsOfReading(&state.leading(), &state.secondary(), user, services_.words,
+                         r.dictionaryId, input.kanaReading, &r.userLead);
   noteTopKanaCandidate(r);
 
   state.offerSegmentation =

@@ -32,7 +32,32 @@ bool conversionText(const WordCandidate& c, const UserDictionary& user, WordLook
   return !text->empty();
 }
 
+// The reading the user word of `c` was learned under; false when `c` is no user word.
+bool userReading(const WordCandidate& c, UserDictionary& user, char16_t (&text)[255],
+                 size_t* units) {
+  uint8_t attribute = 0;
+  const WordId word = makeWordId(wordIdIndex(static_cast<WordId>(c.wordId)), kDictionaryUser);
+  if (c.readingBacked == 0 || user.getWord(word, text, &attribute) != kResultSuccess) return false;
+  *units = std::char_traits<char16_t>::length(text);
+  return true;
+}
+
 }  // namespace
+
+void dropUserWordsOfMarkedReadings(WordCandidateList* list, UserDictionary* user) {
+  if (list == nullptr || user == nullptr) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < list->count(); ++i) {
+    const WordCandidate c = (*list)[i];
+    char16_t text[255] = {};
+    size_t units = 0;
+    // A reading with a mark, a Latin letter or a space in it was learned whole by mistake: its
+    // words are no conversion of any reading typed.
+    if (userReading(c, *user, text, &units) && !isPlainKanaReading(text, units)) continue;
+    (*list)[kept++] = c;
+  }
+  list->truncate(kept);
+}
 
 void keepUserWordsOfReading(WordCandidateList* leading, WordCandidateList* longer,
                             UserDictionary* user, WordLookup& words, uint8_t dictionaryId,
@@ -44,14 +69,8 @@ void keepUserWordsOfReading(WordCandidateList* leading, WordCandidateList* longe
   for (size_t i = 0; i < leading->count(); ++i) {
     const WordCandidate c = (*leading)[i];
     char16_t text[255] = {};
-    uint8_t attribute = 0;
-    const WordId word = makeWordId(wordIdIndex(static_cast<WordId>(c.wordId)), kDictionaryUser);
-    const bool known =
-        c.readingBacked != 0 && user->getWord(word, text, &attribute) == kResultSuccess;
-    const size_t units = known ? std::char_traits<char16_t>::length(text) : 0;
-    // A reading with a mark, a Latin letter or a space in it was learned whole by mistake: its
-    // words are no conversion of any reading typed.
-    if (known && !isPlainKanaReading(text, units)) continue;
+    size_t units = 0;
+    const bool known = userReading(c, *user, text, &units);
     if (known && units > length && longer->append(c)) continue;
     if (known && units == length && lead->empty()) {
       conversionText(c, *user, words, dictionaryId, lead);

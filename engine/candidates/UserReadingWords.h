@@ -9,15 +9,18 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/dictionary/WordCandidate.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/dictionary/WordCandidate.h"
 
 class UserDictionary;
 class WordLookup;
 
+// Drops from `list` the user's words whose reading is no plain kana reading (isPlainKanaReading),
+// keeping the others in their order.
+void dropUserWordsOfMarkedReadings(WordCandidateList* list, UserDictionary* user);
+
 // Moves the user's words of `leading` whose reading is longer than `reading` (NUL-terminated) to
-// the end of `longer`, drops those whose reading is no plain kana reading (isPlainKanaReading)
-// and keeps the others in their order. The text of the first user word of the
+// the end of `longer` and keeps the others in their order. The text of the first user word of the
 // whole reading goes into *lead (empty when there is none). Without a user dictionary nothing
 // moves.
 void keepUserWordsOfReading(WordCandidateList* leading, WordCandidateList* longer,

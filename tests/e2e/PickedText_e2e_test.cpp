@@ -112,16 +112,17 @@ TEST_F(PickedTextTest, ASpaceStaysInTheSpelling) {
 }
 
 // A reading typed with a mark and Latin letters and picked as typed is no word to learn: the next
-// build of the same keys, also after a restart, offers it as before, once, behind the conversion;
-// nor does it come back as a word after the pick.
+// build of the same keys, also after a restart, offers it once and no earlier than before (the
+// words of its runs, learned one by one, may move the conversions around it); nor does it come
+// back as a word after the pick.
 TEST_F(PickedTextTest, AReadingPickedAsTypedWithMarksIsNotLearnedWhole) {
   const struct {
     const char* name;
     std::string keys;
     std::string typed;  // the candidate of the reading as typed
   } rows[] = {
-      {"a comma and capitals", "arigatou,TASUKATTA", "ありがとう,TASUKATTA"},
-      {"a hyphen", "ra-men", "ら-めん"},
+      {"a comma and capitals", "arigatou,TASUKATTA", "ありがとう,たすかった"},
+      {"a semicolon", "samui;ne", "さむい;ね"},
   };
   initialize(kJapanese);
   chooseMode(kRomaji);
@@ -146,7 +147,11 @@ TEST_F(PickedTextTest, AReadingPickedAsTypedWithMarksIsNotLearnedWhole) {
       repliesTo("clear");
       typeText(rows[i].keys);
       const Words again = candidates();
-      EXPECT_EQ(again, first[i]) << shown(again);
+      const std::string& typed = rows[i].typed;
+      EXPECT_EQ(std::count(again.begin(), again.end(), typed), 1) << shown(again);
+      EXPECT_GE(std::find(again.begin(), again.end(), typed) - again.begin(),
+                std::find(first[i].begin(), first[i].end(), typed) - first[i].begin())
+          << shown(again);
     }
   }
 }

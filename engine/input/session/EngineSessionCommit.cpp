@@ -37,11 +37,14 @@ bool endsTheSyllable(char16_t key, uint32_t mode) {
 
 uint64_t difference(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
 
-// The keys a Japanese candidate stands for: its reading length or, for a conversion of the whole
-// reading that carries no length (the lattice's), the keys of the kana it counts, which end
-// before a mark or a Latin letter it did not convert; 0 when the entry tells nothing.
-uint64_t keysStoodFor(const SuggestionEntry& entry, const InputRecord& in) {
+// The keys a Japanese candidate stands for: its reading length or, for a romaji conversion of
+// the whole reading that carries no length (the lattice's), the keys of the kana it counts, which
+// end before a mark or a Latin letter it did not convert; 0 when the entry tells nothing. A kana
+// key is one unit of the reading, and a kana conversion without a length converts every key, its
+// marks and Latin letters in place.
+uint64_t keysStoodFor(const SuggestionEntry& entry, const InputRecord& in, bool romaji) {
   if (entry.readingLength != 0) return entry.readingLength;
+  if (!romaji) return 0;
   const uint64_t units = unicodeStringLengthWithin(entry.reading, kSuggestionReadingUnits);
   if (units == 0 || units > in.keyCount ||
       !std::equal(entry.reading, entry.reading + units, in.keyBuffer)) {
@@ -75,7 +78,8 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
     const uint64_t converted = difference(in.compositionLength, in.keyCount);
     // A Japanese candidate that stands for the start of the reading, whatever list it came from,
     // takes that start alone: the keys after it stay the spelling.
-    const uint64_t covered = japanese ? keysStoodFor(*entry, in) : 0;
+    const uint64_t covered =
+        japanese ? keysStoodFor(*entry, in, compositionMode_ == kModeJapaneseRomaji) : 0;
     const bool startOfReading =
         (result->commitFlags & kCommitUpToKeyCursor) == 0 && covered != 0 && covered < in.keyCount;
     const bool byReading =

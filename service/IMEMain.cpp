@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EventThread.h"
+#include "IMEKIPC.h"
 #include "LogSettings.h"
 #include "ServiceLock.h"
 #include "ServiceLog.h"
@@ -98,7 +99,9 @@ int main() {
     const int saved = IME_Shutdown();
     IME_LOG_AT(imeResultLevel(saved, kImeLogInfo, kImeLogError),
                "[IME-ASIA] IME - Stopped, engine saved and destroyed ret %d", saved);
-    // The other threads still run: end without tearing down what they use.
+    // The other threads still run: end without tearing down what they use, but take the
+    // endpoint's name away, which nothing removes once the process is gone.
+    if (frame::Frame* endpoint = Mediator::getInstance()->getFrame()) endpoint->withdraw();
     std::fflush(nullptr);
     std::_Exit(0);
   }

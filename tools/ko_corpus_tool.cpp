@@ -20,7 +20,9 @@
 //     everyday folder's counts (as `everyday` writes them, and the subtitle list beside them,
 //     KoreanEveryday.h) add their weighed uses and pairs to the help text's, the reviews' pairs
 //     without their film vocabulary, and the pairs of their ending classes; the film vocabulary
-//     is listed beside the pair table, one eojeol a line, as <pairs.tsv>.film.
+//     is listed beside the pair table, one eojeol a line, as <pairs.tsv>.film. The pairs only the
+//     reviews attest are listed (first eojeol TAB the word the cache would offer) as
+//     <pairs.tsv>.reviews, for tools/predict_eval.
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
@@ -94,6 +96,8 @@ struct EverydaySources {
   std::map<std::u32string, double> running;     // the running texts' eojeol
   std::map<std::u32string, uint64_t> subtitle;  // the subtitle list's
   std::map<std::pair<std::u32string, std::u32string>, double> pairs;
+  // The pairs the texts not about films attest (the chat's), of those in pairs.
+  std::set<std::pair<std::u32string, std::u32string>> attested;
   std::map<std::u32string, uint64_t> used;  // how often people use each eojeol, unweighed
   std::set<std::u32string> film;            // film vocabulary
   size_t filmPairsDropped = 0;
@@ -154,8 +158,10 @@ bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::
       sources->running[word] += source.wordWeight * count;
       sources->used[word] += count;
     }
-    for (const auto& [pair, count] : texts[i].pairs)
+    for (const auto& [pair, count] : texts[i].pairs) {
       sources->pairs[pair] += source.pairWeight * count;
+      if (!source.aboutFilms) sources->attested.insert(pair);
+    }
   }
   for (const auto& [word, count] : sources->subtitle) sources->used[word] += count;
   return true;
@@ -193,6 +199,21 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   for (const auto& [word, uses] : everyday.running) counter.addEojeolUses(word, uses);
   for (const auto& [word, count] : everyday.subtitle)
     counter.addEojeolUses(word, kocorpus::kSubtitleWordWeight * double(count));
+  // The pairs only the movie reviews attest (neither the help text nor a text not about films
+  // counts the pair of entries they count for, KoreanWordCounter::pairKey), listed beside the
+  // pair table for tools/predict_eval, which counts the lists that offer one.
+  std::set<std::pair<uint32_t, uint32_t>> attested;
+  for (const auto& [key, count] : counter.pairs()) attested.insert(key);
+  for (const auto& pair : everyday.attested) {
+    std::pair<uint32_t, uint32_t> key;
+    if (counter.pairKey(pair.first, pair.second, &key)) attested.insert(key);
+  }
+  std::set<std::pair<std::u32string, std::u32string>> reviewOnly;
+  for (const auto& [pair, count] : everyday.pairs) {
+    std::pair<uint32_t, uint32_t> key;
+    if (counter.pairKey(pair.first, pair.second, &key) && attested.count(key) == 0)
+      reviewOnly.emplace(pair.first, counter.pairedWord(pair.second));
+  }
   for (const auto& [pair, count] : everyday.pairs) counter.addPair(pair.first, pair.second, count);
   // An ending class stands for everyday eojeol: no film word follows it.
   auto classed = everyday.pairs;
@@ -213,10 +234,17 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   for (const std::u32string& word : everyday.film) film += jacorpus::encodeUtf8(word) + "\n";
   const fs::path filmPath = pairsPath.string() + ".film";
   if (!jacorpus::writeTextAside(filmPath, film)) return fail("cannot write " + filmPath.string());
+  std::string reviews;
+  for (const auto& [first, offeredWord] : reviewOnly)
+    reviews += jacorpus::encodeUtf8(first) + "\t" + jacorpus::encodeUtf8(offeredWord) + "\n";
+  const fs::path reviewsPath = pairsPath.string() + ".reviews";
+  if (!jacorpus::writeTextAside(reviewsPath, reviews))
+    return fail("cannot write " + reviewsPath.string());
   std::cout << counter.eojeol() << " eojeol, " << counter.creditedEojeol()
             << " beginning with a dictionary word; " << std::count(pairs.begin(), pairs.end(), '\n')
             << " pairs kept; " << everyday.film.size() << " eojeol of film vocabulary, "
-            << everyday.filmPairsDropped << " pairs bringing film vocabulary dropped\n";
+            << everyday.filmPairsDropped << " pairs bringing film vocabulary dropped; "
+            << reviewOnly.size() << " pairs only the reviews attest\n";
   return 0;
 }
 

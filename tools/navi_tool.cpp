@@ -108,7 +108,10 @@ int writeDefault(int argc, char** argv) {
       }
       nouns = navifile::koreanNouns(dic, aff);
     }
-    written = navifile::writeKorean(head, navifile::koreanPlaceNames(names), &image, &error, nouns);
+    std::vector<navifile::KoreanName> korean = navifile::koreanPlaceNames(names);
+    const std::vector<navifile::KoreanName> placeNouns = navifile::koreanPlaceNouns(korean, nouns);
+    korean.insert(korean.end(), placeNouns.begin(), placeNouns.end());
+    written = navifile::writeKorean(head, korean, &image, &error, nouns);
   }
   if (!written) {
     std::fprintf(stderr, "navi_tool: %s\n", error.c_str());

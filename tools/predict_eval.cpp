@@ -24,8 +24,8 @@
 //
 // usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder>
 //                     [<fortunes folder> [<measured words> [<learned sayings>]]]
-//        predict_eval [--shown N] [--trace FILE] --korean <sentences> <data folder>
-//                     [<measured eojeol>]
+//        predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean <sentences>
+//                     <data folder> [<measured eojeol>]
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
 // The development set is the measuring half's first sayings, up to the measured words; --test
@@ -38,7 +38,10 @@
 // data/prediction/eval/korean_everyday_dev.tsv and then korean_everyday_test.tsv (report the
 // test set, never tune on it), each on the whole and by topic, and then <sentences>, the help
 // pages' held-out sentences, one a line, up to the measured eojeol. There --trace FILE writes a
-// line for each eojeol of the development set (see traceEojeol).
+// line for each eojeol of the development set (see traceEojeol). Each Korean set also reports how
+// often a list was shown before the first key, the top-3 among the lists shown, what they are
+// worth (reportLists), and with --review-pairs FILE (the `.reviews` table ko_corpus_tool counts
+// writes beside the pair table) how many shown lists held a pair only the movie reviews attest.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -48,7 +51,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Hangul.h"
@@ -285,6 +290,9 @@ void traceWord(Typed& typed, const std::u16string& word, size_t keysWith, size_t
 
 struct Figures {
   size_t words = 0, keysWithout = 0, keysWith = 0, top1 = 0, top3 = 0;
+  // Korean: the eojeol before whose first key a list was shown, and of those the lists that held
+  // a pair only the movie reviews attest (the eojeol before, a shown word).
+  size_t listed = 0, reviewLists = 0;
 };
 
 Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
@@ -349,6 +357,37 @@ void learnSaying(PredictionCore& core, const Saying& saying) {
 // first key. An empty unit (not all Hangul) is not measured and ends the context.
 constexpr uint8_t kKoreanLanguageId = 66;
 
+// The pairs only the movie reviews attest, as the pair cache would offer them ("first TAB offered
+// word" a line, written by ko_corpus_tool counts beside its pair table): a list shown after the
+// first that holds the offered word brings the reviews' register after an everyday word.
+std::set<std::pair<std::u16string, std::u16string>> reviewOnlyPairs;
+
+bool readReviewOnlyPairs(const char* path) {
+  std::ifstream in(path);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    std::u16string first, next;
+    if (tab == std::string::npos || !navifile::toUtf16(line.substr(0, tab), &first) ||
+        !navifile::toUtf16(line.substr(tab + 1), &next))
+      continue;
+    reviewOnlyPairs.emplace(first, next);
+  }
+  return true;
+}
+
+// The pairs the set itself wrote so far (the eojeol before, the eojeol or its stem): the engine
+// learns them, and what the user wrote is the user's, not the reviews'.
+std::set<std::pair<std::u16string, std::u16string>> writtenPairs;
+
+// Whether a shown list after `previous` holds a review-only pair the set did not write before.
+bool holdsReviewOnlyPair(const std::u16string& previous, const std::vector<std::u16string>& shown) {
+  return std::any_of(shown.begin(), shown.end(), [&](const std::u16string& word) {
+    return reviewOnlyPairs.count({previous, word}) != 0 &&
+           writtenPairs.count({previous, word}) == 0;
+  });
+}
+
 // The longest word of the dictionaries that the eojeol begins with in whole syllables, or "".
 std::u16string stemOf(PredictionCore& core, const std::u16string& eojeol) {
   for (size_t length = eojeol.size(); length > 0; --length) {
@@ -370,8 +409,10 @@ void traceEojeol(Typed& typed, const std::u16string& eojeol, size_t keysWith, si
   std::fprintf(traceFile, "\n");
 }
 
-// Types one eojeol after the text typed so far, adding its keys and recall to f.
-void typeEojeol(PredictionCore& core, Typed& typed, const std::u16string& eojeol, Figures* f) {
+// Types one eojeol after the text typed so far (previous: the eojeol right before it, or empty),
+// adding its keys, recall and shown lists to f.
+void typeEojeol(PredictionCore& core, Typed& typed, const std::u16string& previous,
+                const std::u16string& eojeol, Figures* f) {
   const predicteval::TwoSetTyping typing(eojeol);
   const size_t keys = typing.keys().size();
   const std::u16string stem = stemOf(core, eojeol);
@@ -394,6 +435,8 @@ void typeEojeol(PredictionCore& core, Typed& typed, const std::u16string& eojeol
     const int whole = at(eojeol);
     const int part = stem != eojeol && stemKeys > typedKeys + 1 ? at(stem) : -1;
     if (typedKeys == 0) {
+      if (!shown.empty()) ++f->listed;
+      if (!previous.empty() && holdsReviewOnlyPair(previous, shown)) ++f->reviewLists;
       const int best = whole >= 0 && (part < 0 || whole < part) ? whole : part;
       if (best == 0) ++f->top1;
       if (best >= 0 && best < int(kRecallCandidates)) ++f->top3;
@@ -413,16 +456,24 @@ void typeEojeol(PredictionCore& core, Typed& typed, const std::u16string& eojeol
 
 void measureKorean(PredictionCore& core, const predicteval::KoreanSentence& sentence, Figures* f) {
   auto typed = std::make_unique<Typed>();
+  std::u16string previous;
   for (const std::u16string& unit : sentence) {
     if (unit.empty()) {
       typed = std::make_unique<Typed>();
+      previous.clear();
       continue;
     }
     if (!isWord(unit)) {
       addMark(*typed, unit);
+      previous.clear();
       continue;
     }
-    typeEojeol(core, *typed, unit, f);
+    typeEojeol(core, *typed, previous, unit, f);
+    if (!previous.empty()) {
+      writtenPairs.emplace(previous, unit);
+      writtenPairs.emplace(previous, stemOf(core, unit));
+    }
+    previous = unit;
     addWord(core, *typed, unit);
     core.learnCommittedWord(Typed::contextAtOrBefore(typed->last()));
   }
@@ -437,6 +488,20 @@ void report(const char* when, const Figures& f) {
       when, f.words, f.keysWith, f.keysWithout, 100.0 * savings,
       100.0 * double(f.top1) / double(std::max<size_t>(f.words, 1)),
       100.0 * double(f.top3) / double(std::max<size_t>(f.words, 1)));
+}
+
+// How often a list was shown before the first key, how often its first three held the next eojeol
+// then, and what a shown list is worth: a list that holds the eojeol in its first three counts one,
+// a shown list that does not counts one against (a wrong list costs the driver a glance for
+// nothing, as a right one saves one), per 100 eojeol.
+void reportLists(const char* when, const Figures& f) {
+  const double words = double(std::max<size_t>(f.words, 1));
+  std::printf(
+      "%s: lists shown before the first key %.1f%%, top-3 among them %.1f%%, net (right - wrong "
+      "lists) %+.1f per 100 eojeol, shown lists holding a review-only pair %zu\n",
+      when, 100.0 * double(f.listed) / words,
+      100.0 * double(f.top3) / double(std::max<size_t>(f.listed, 1)),
+      100.0 * (2.0 * double(f.top3) - double(f.listed)) / words, f.reviewLists);
 }
 
 // Every second saying from the first'th on, until mostWords words are taken.
@@ -456,6 +521,8 @@ Figures& operator+=(Figures& sum, const Figures& f) {
   sum.keysWith += f.keysWith;
   sum.top1 += f.top1;
   sum.top3 += f.top3;
+  sum.listed += f.listed;
+  sum.reviewLists += f.reviewLists;
   return sum;
 }
 
@@ -483,6 +550,7 @@ void reportKorean(PredictionCore& core, const std::string& set,
     byTopic[sentence.topic] += f;
   }
   report(set.c_str(), all);
+  reportLists(set.c_str(), all);
   for (const auto& [topic, f] : byTopic) report(("  " + set + ", " + topic).c_str(), f);
 }
 
@@ -541,7 +609,7 @@ int main(int argc, char** argv) {
   while (argc > 2 &&
          (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
           std::strcmp(argv[1], "--korean") == 0 || std::strcmp(argv[1], "--trace") == 0 ||
-          std::strcmp(argv[1], "--test") == 0)) {
+          std::strcmp(argv[1], "--review-pairs") == 0 || std::strcmp(argv[1], "--test") == 0)) {
     if (std::strcmp(argv[1], "--test") == 0) {
       testSet = true;
       argv[1] = argv[0];
@@ -559,6 +627,11 @@ int main(int argc, char** argv) {
       shownCandidates = std::max<size_t>(1, std::strtoul(argv[2], nullptr, 10));
     } else if (std::strcmp(argv[1], "--korean") == 0) {
       korean = argv[2];
+    } else if (std::strcmp(argv[1], "--review-pairs") == 0) {
+      if (!readReviewOnlyPairs(argv[2])) {
+        std::fprintf(stderr, "predict_eval: cannot read %s\n", argv[2]);
+        return 1;
+      }
     } else {
       listed.push_back(argv[2]);
     }
@@ -571,8 +644,8 @@ int main(int argc, char** argv) {
         stderr,
         "usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder> "
         "[<fortunes folder> [<measured words> [<learned words>]]]\n"
-        "       predict_eval [--shown N] [--trace FILE] --korean <sentences> <data folder> "
-        "[<measured eojeol>]\n");
+        "       predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean "
+        "<sentences> <data folder> [<measured eojeol>]\n");
     return 2;
   }
   std::vector<Saying> sayings;
@@ -606,6 +679,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "predict_eval: the data set has no Korean\n");
         return false;
       }
+      writtenPairs.clear();
       measureSet(engine.prediction());
       return true;
     };
@@ -622,6 +696,7 @@ int main(int argc, char** argv) {
                                for (const predicteval::KoreanSentence& sentence : helpSentences)
                                  measureKorean(core, sentence, &help);
                                report("help pages", help);
+                               reportLists("help pages", help);
                              });
     return allMeasured ? 0 : 1;
   }

@@ -27,10 +27,19 @@ size_t positionsOf(const NaviNameRecord& name) {
   return std::min<size_t>(name.wordCount, kNaviMaxNameWords);
 }
 
-void sortByScore(std::vector<NaviScoredWord>& words) {
-  std::stable_sort(
-      words.begin(), words.end(),
-      [](const NaviScoredWord& a, const NaviScoredWord& b) { return a.score > b.score; });
+// A word of some destination name (a place) before every word of none (the nouns the list holds
+// beside the names), whatever the weights the user's choices added: a destination search offers
+// 부산 before 부산물 and 서울 before 서울말. Within each, by score.
+void sortPlacesFirst(std::vector<NaviScoredWord>& words, const NaviTables& tables) {
+  const auto place = [&tables](const NaviScoredWord& word) {
+    return word.wordId < tables.postings.size() && !tables.postings[word.wordId].names.empty();
+  };
+  std::stable_sort(words.begin(), words.end(),
+                   [&place](const NaviScoredWord& a, const NaviScoredWord& b) {
+                     const bool placeA = place(a);
+                     if (placeA != place(b)) return placeA;
+                     return a.score > b.score;
+                   });
 }
 
 }  // namespace
@@ -120,7 +129,7 @@ EngineResult NaviWordDatabase::searchKorean(int32_t twoBack, int32_t previous, c
 
 EngineResult NaviWordDatabase::emitKoreanCandidates(std::vector<NaviScoredWord>& words,
                                                     std::vector<SuggestionEntry*>* list) {
-  sortByScore(words);
+  sortPlacesFirst(words, *tables_);
   std::vector<uint32_t> taken;
   EngineResult result = kResultSuccess;
   for (const NaviScoredWord& word : words) {

@@ -269,6 +269,9 @@ class ContextCache : public ContextStore, public ContextWordStore {
   uint32_t userDataVersion() const;
   void markStampsWritten();
   bool isMeaningfulUserWord(WordId id);
+  // Whether the user's store offers the word in the language in use (UserDictionary::
+  // offersInLanguage); true without a user dictionary.
+  bool offersUserWord(WordId id);
   EngineResult deleteUserWord(WordId id);
 
   // ContextCacheFile.cpp

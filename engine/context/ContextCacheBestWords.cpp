@@ -101,6 +101,7 @@ EngineResult ContextCache::exportBestWords(BestNList* out, const CandidatePages*
     const BestNEntry& entry = bestList_.entries[i];
     if (slotFilter && isNoneSlot(wordIdSlotByte(entry.id))) continue;
     if (isExcludedByCandidates(exclusions, entry.id, dictionaryId_)) continue;
+    if (isUserStore() && !offersUserWord(entry.id)) continue;
     if (everyWord || isMeaningful(entry.id)) out->insert(entry.id, entry.score, entry.orderKey);
   }
   return kResultSuccess;

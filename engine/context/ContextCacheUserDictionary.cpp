@@ -46,6 +46,11 @@ void ContextCache::markStampsWritten() {
   if (user != nullptr) user->setDataVersion(kStampedDataVersion);
 }
 
+bool ContextCache::offersUserWord(WordId id) {
+  UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
+  return user == nullptr || user->offersInLanguage(id);
+}
+
 bool ContextCache::isMeaningfulUserWord(WordId id) {
   UserDictionary* user = userDictionaryOf(dictionary_);
   return user != nullptr && user->isRankableWord(id);

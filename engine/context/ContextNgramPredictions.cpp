@@ -39,6 +39,9 @@ bool containsSortedWordId(WordId id, const uint32_t* array, uint64_t length) {
 }
 
 bool ContextCache::passesMeaningfulFilter(WordId id) {
+  // The user's caches hold what was learned in every language: each offers only the words of the
+  // language in use.
+  if (isUserStore() && !offersUserWord(id)) return false;
   return hasMeaningfulSingleCharacters(dictionaryId_) || isMeaningful(id);
 }
 

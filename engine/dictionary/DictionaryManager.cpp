@@ -182,6 +182,11 @@ DictionaryBase* DictionaryManager::findDictionary(uint8_t id) {
   return nullptr;
 }
 
+void DictionaryManager::setCurrentLanguageId(uint8_t id) {
+  currentLanguageId_ = id;
+  if (UserDictionary* user = userDictionary()) user->setOfferedLanguage(id);
+}
+
 UserDictionary* DictionaryManager::userDictionary() {
   DictionaryBase* dictionary = findDictionary(kDictionaryUser);
   if (dictionary == nullptr || dictionary->typeTag() != UserDictionary::classTag()) return nullptr;

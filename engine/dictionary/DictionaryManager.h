@@ -165,7 +165,8 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   uint16_t cacheCapacity() const { return cacheCapacity_; }
   EngineResult setRetentionPercent(uint32_t percent);
   EngineResult setRestoreSourceFolder(const char* folder);
-  void setCurrentLanguageId(uint8_t id) { currentLanguageId_ = id; }
+  // Also the language whose words the user's caches offer (UserDictionary::setOfferedLanguage).
+  void setCurrentLanguageId(uint8_t id);
   uint8_t currentLanguageId() const { return currentLanguageId_; }
   void setSaveOption(uint32_t option) { saveOption_ = option; }
   void* ownerContext() const { return ownerContext_; }

@@ -463,6 +463,13 @@ class UserDictionary : public DictionaryBase {
   void setKoreanSearch(uint8_t on) { koreanSearch_ = on; }
   uint8_t navigationMode() const { return navigationMode_; }
   void setNavigationMode(uint8_t on) { navigationMode_ = on; }
+  // The language whose words the user's context caches offer (0: every language's). One user
+  // dictionary and one set of user caches serve every language, and a word holds no language:
+  // its script tells (UserWordLanguage.cpp).
+  void setOfferedLanguage(uint8_t languageId) { offeredLanguage_ = languageId; }
+  // Whether the user's caches may offer the word (of this or any dictionary) in the language set
+  // with setOfferedLanguage.
+  bool offersInLanguage(WordId id);
   bool newWordPending() const { return newWordPending_ != 0; }
   const char* readingPath() const { return secondPath_; }
   const char* imvPath() const { return imvPath_; }
@@ -659,5 +666,7 @@ class UserDictionary : public DictionaryBase {
   uint8_t keyIndexStale_ = 0;
   uint8_t newWordPending_ = 0;
   uint8_t navigationMode_ = 0;
+  uint8_t offeredLanguage_ = 0;
+  bool readingsDropped_ = false;  // the word file being read held readings, left out
   char imvPath_[kDictionaryPathCapacity] = {};
 };

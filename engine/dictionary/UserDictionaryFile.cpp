@@ -36,6 +36,7 @@
 #include "ScramblingFileAdapter.h"
 #include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "engine/dictionary/UserWordLanguage.h"
 
 struct UserDictionary::FileHeader {
   uint32_t version;
@@ -144,6 +145,12 @@ EngineResult UserDictionary::readWordRecords(FileOrderReader* cursor, const File
     if (units == 0) {
       result = kResultBadArgument;
       break;
+    }
+    // The keys of a reading (Zhuyin letters, bare jamo) learned as a word before such texts were
+    // refused: no language has it as a word, and it would come back as a next word anywhere.
+    if (isTypedReading(text, units)) {
+      readingsDropped_ = true;
+      continue;
     }
     result = insertEntry(id, text, units, flags, static_cast<int16_t>(readingIndex),
                          learned == 1 ? 1 : 0, true);
@@ -313,7 +320,8 @@ EngineResult UserDictionary::openUserFiles(const char* wordFile, const char* rea
   result = openReadingFiles(readingFile, imvFile, keepReadingFile);
   if (result != kResultSuccess) return result;
   storePaths(wordFile, readingFile, imvFile);
-  if (raised) markDirty();
+  if (raised || readingsDropped_) markDirty();
+  readingsDropped_ = false;
   return kResultSuccess;
 }
 

@@ -14,6 +14,7 @@
 #include "UnicodeCase.h"
 #include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "engine/dictionary/UserWordLanguage.h"
 
 namespace {
 
@@ -260,6 +261,8 @@ EngineResult UserDictionary::addWord(const char16_t* text, uint64_t length, Word
   if (text == nullptr || length == 0) return kResultBadArgument;
   const uint64_t n = unitsBeforeNul(text, length);
   if (n == 0) return kResultBadArgument;
+  // The keys of a reading are no word of any language.
+  if (isTypedReading(text, n)) return kResultRefused;
   if (!holdsKorean(text, n)) {
     return addPreparedWord(text, n, out, capitalisationClass(text, n), force, kind);
   }

@@ -71,6 +71,7 @@ struct Frame::Impl {
   std::thread receiver;
 
   bool open();
+  void withdraw();
   void close();
   void receiveLoop(Frame& owner);
   void deliverOne(Frame& owner, std::vector<char>& buffer);
@@ -116,13 +117,18 @@ bool Frame::Impl::open() {
   return true;
 }
 
+void Frame::Impl::withdraw() {
+  if (fd < 0) return;
+  // Remove the name only while it is still ours: a successor may have replaced it.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && info.st_dev == boundDev && info.st_ino == boundIno) {
+    unlink(path.c_str());
+  }
+}
+
 void Frame::Impl::close() {
   if (fd >= 0) {
-    // Remove the name only while it is still ours: a successor may have replaced it.
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && info.st_dev == boundDev && info.st_ino == boundIno) {
-      unlink(path.c_str());
-    }
+    withdraw();
     ::close(fd);
     fd = -1;
   }
@@ -230,6 +236,8 @@ int Frame::send(unsigned short destination, unsigned int length, char* data) {
   } while (n < 0 && errno == EINTR);
   return n < 0 ? -1 : static_cast<int>(n);
 }
+
+void Frame::withdraw() { impl_->withdraw(); }
 
 unsigned short Frame::appId() const { return impl_->appId; }
 

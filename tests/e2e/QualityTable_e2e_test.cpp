@@ -11,9 +11,12 @@
 //   `expected`, as a user converts phrase by phrase.
 // - check "within N": `expected` is among the first N candidates.
 // - check "none": no word of `expected` (separated by spaces) is on the first page.
+// - check "navigation in order": in the navigation search (the data set's lists), every word of
+//   `expected` is on the first page, in that order (other words may stand between them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -85,15 +88,37 @@ class QualityTableTest : public test::EngineServiceTest {
  private:
   // What went wrong with `row`; empty when it passes.
   std::string outcome(const Row& row) {
+    const bool navigation = row.check.rfind("navigation ", 0) == 0;
+    if (navigation) {
+      const std::string folder = (dataDir() / "Navi").string();
+      if (repliesTo("setAdditionalWordDatabases " + folder + " 0").size() != 1)
+        return "the navigation lists do not load";
+    }
     std::string failure = typeKeys(row.keys);
     if (!failure.empty()) return failure;
     if (row.check == "first") return firstCandidatesCommit(row.expected);
-    const std::vector<std::string> words = candidates();
+    const std::vector<std::string> expected = cjktable::splitFields(row.expected, ' ');
+    std::vector<std::string> words = candidates();
+    // The lists load on a thread of their own: builds are repeated until the last word shows.
+    // The deadline only keeps a broken build from hanging the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (navigation && std::find(words.begin(), words.end(), expected.back()) == words.end() &&
+           std::chrono::steady_clock::now() < deadline) {
+      words = candidates();
+    }
     const std::string page = ::testing::PrintToString(words);
     if (row.check.rfind("within ", 0) == 0) {
       const size_t within = std::stoul(row.check.substr(7));
       const auto at = std::find(words.begin(), words.end(), row.expected);
       return static_cast<size_t>(at - words.begin()) < within ? "" : "page " + page;
+    }
+    if (row.check == "navigation in order") {
+      auto from = words.begin();
+      for (const std::string& word : expected) {
+        from = std::find(from, words.end(), word);
+        if (from == words.end()) return word + " out of order on " + page;
+      }
+      return "";
     }
     if (row.check == "none") {
       for (const std::string& word : cjktable::splitFields(row.expected, ' ')) {

@@ -180,14 +180,18 @@ TEST_F(ServiceStartupTest, TheDefaultLevelWritesNoDebugLine) {
 
 namespace {
 
-// systemd's stop and Ctrl-C end the service in order: the engine is saved and destroyed first.
+// systemd's stop and Ctrl-C end the service in order: the engine is saved and destroyed first,
+// and the service's socket leaves the IPC directory with it.
 TEST_F(ServiceStartupTest, AStopSignalSavesTheEngineAndEndsTheServiceCleanly) {
+  const std::filesystem::path socket = std::filesystem::path(ipcDir_) / "app-1010.sock";
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     auto service = startService();
     ASSERT_TRUE(notify_.receive().has_value());
     ASSERT_TRUE(service->waitForLine("IMELib_CreateFramework"));
+    EXPECT_TRUE(std::filesystem::exists(socket));
     EXPECT_EQ(service->stop(signal, "IME - Stopped"), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket));
     bool saved = false;
     bool destroyed = false;
     for (const test::ServiceLogLine& line : service->lines()) {

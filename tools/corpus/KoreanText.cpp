@@ -142,6 +142,15 @@ void KoreanWordCounter::addPair(const std::u32string& first, const std::u32strin
   if (whole != indexOf_.end() && !words.empty()) pairs_[{whole->second, words.back()}] += count;
 }
 
+bool KoreanWordCounter::pairKey(const std::u32string& first, const std::u32string& next,
+                                std::pair<uint32_t, uint32_t>* key) const {
+  const auto whole = indexOf_.find(first);
+  const std::vector<uint32_t> words = prefixWords(next);
+  if (whole == indexOf_.end() || words.empty()) return false;
+  *key = {whole->second, words.back()};
+  return true;
+}
+
 std::u32string KoreanWordCounter::pairedWord(const std::u32string& next) const {
   const std::vector<uint32_t> words = prefixWords(next);
   return words.empty() ? std::u32string() : textOf_.at(words.back());

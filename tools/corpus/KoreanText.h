@@ -90,6 +90,10 @@ class KoreanWordCounter {
   // The word a pair counts for its next eojeol: the longest dictionary word it begins with, or
   // empty.
   std::u32string pairedWord(const std::u32string& next) const;
+  // The entries addPair counts a pair for: the first eojeol as a whole word, the next as
+  // pairedWord; false when either is none.
+  bool pairKey(const std::u32string& first, const std::u32string& next,
+               std::pair<uint32_t, uint32_t>* key) const;
 
  private:
   // The entry indexes of the dictionary words the eojeol begins with, shortest first.

@@ -126,6 +126,43 @@ std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& name
   return out;
 }
 
+namespace {
+
+// What ends the name of a place built on another place's name: an administrative unit, a station
+// or port, a school, a bridge (서울역, 부산광역시, 부산대학교), longest first. A noun that begins
+// with a place's name and goes on otherwise (부산물, 서울말, 서울내기) is no place.
+constexpr const char16_t* kPlaceSuffixes[] = {
+    u"특별자치시", u"특별자치도", u"광역시", u"특별시", u"대학교", u"터미널", u"공항", u"대학",
+    u"대교",       u"시청",       u"구청",   u"군청",   u"공원",   u"시장",   u"항구", u"병원",
+    u"시",         u"도",         u"군",     u"구",     u"읍",     u"면",     u"동",   u"역",
+    u"항",         u"대",         u"섬",     u"산",     u"강"};
+
+bool endsAsPlace(const std::u16string& rest) {
+  for (const char16_t* suffix : kPlaceSuffixes) {
+    if (rest == suffix) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<KoreanName> koreanPlaceNouns(const std::vector<KoreanName>& names,
+                                         const std::vector<std::u16string>& nouns) {
+  std::set<std::u16string> placeWords;
+  for (const KoreanName& name : names) placeWords.insert(name.begin(), name.end());
+  std::vector<KoreanName> out;
+  for (const std::u16string& noun : nouns) {
+    if (placeWords.count(noun) != 0) continue;
+    for (size_t length = noun.size() - 1; length >= 2 && length < noun.size(); --length) {
+      if (placeWords.count(noun.substr(0, length)) != 0 && endsAsPlace(noun.substr(length))) {
+        out.push_back({noun});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<std::u16string> koreanNouns(const std::string& dic, const std::string& aff) {
   const std::vector<std::vector<uint32_t>> aliases = kocorpus::readFlagAliases(aff);
   std::set<std::u16string> seen;

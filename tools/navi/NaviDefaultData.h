@@ -44,6 +44,12 @@ std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& name
 // The nouns of a hunspell-ko ".dic" text (its first line the entry count, syllables as
 // conjoining jamo) with the ".aff" text beside it, composed, in the order of the file.
 std::vector<std::u16string> koreanNouns(const std::string& dic, const std::string& aff);
+// The nouns that name a place built on a place name's word, a syllable or more of its own, and
+// a place's ending (서울역, 부산광역시, 부산대학교), each as a destination name of its own word:
+// a search offers them among the places, and a noun that only begins with a place's name
+// (부산물, 서울말) after every place.
+std::vector<KoreanName> koreanPlaceNouns(const std::vector<KoreanName>& names,
+                                         const std::vector<std::u16string>& nouns);
 // readings: surface -> hiragana reading.
 std::vector<JapaneseName> japanesePlaceNames(
     const std::vector<std::u16string>& names,

@@ -62,6 +62,11 @@ class Frame {
   // destination is not listening or the packet could not be sent.
   int send(unsigned short destination, unsigned int length, char* data);
 
+  // Removes the endpoint's name from the runtime directory while it is still this endpoint's,
+  // so that no sender finds it any more; the socket itself stays open for the threads that still
+  // use it. For a process that ends without destroying its endpoint.
+  void withdraw();
+
   unsigned short appId() const;
 
  private:

@@ -170,6 +170,31 @@ TEST(NaviDefaultData, KoreanWordsOfNoNameComeAfterThePlaceNames) {
   EXPECT_EQ(found, (std::vector<std::string>{"서귀포", "서울", "서랍", "석유"}));
 }
 
+// A noun built on a place's name with a place's ending is a place of its own; one that only begins
+// with the name (서울말) is none, and comes after every place, whatever the user chose before.
+TEST(NaviDefaultData, NounsNamingAPlaceComeBeforeNounsThatOnlyBeginWithOne) {
+  const std::vector<navifile::KoreanName> names = {{u"대한민국", u"서울"}};
+  const std::vector<std::u16string> nouns = {u"서울말", u"서울역", u"서울특별시", u"서울", u"서"};
+  std::vector<navifile::KoreanName> all = names;
+  const std::vector<navifile::KoreanName> places = navifile::koreanPlaceNouns(names, nouns);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(joined(places[0]) + "," + joined(places[1]), "서울역,서울특별시");
+  all.insert(all.end(), places.begin(), places.end());
+  std::vector<uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(navifile::writeKorean({}, all, &image, &error, nouns)) << error;
+  test::TempDir dir;
+  const std::string path =
+      dir.write("NaviKoreanData.bin", std::string(image.begin(), image.end())).string();
+  NaviWordDatabase db;
+  ASSERT_EQ(db.loadKorean(path.c_str()), kResultSuccess);
+  Candidates typed;
+  ASSERT_EQ(db.findKorean(-1, -1, u"\u3145\u3153\u3147\u315c\u3139", &typed.list), kResultSuccess);
+  const std::vector<std::string> found = texts(typed.list);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.back(), "서울말");
+}
+
 // 부산 is no place of CLDR's: hunspell-ko's nouns that begin with it are offered, its verb and
 // adjective forms never.
 TEST(NaviDefaultData, TheKoreanFileOffersNounsButNoVerbs) {

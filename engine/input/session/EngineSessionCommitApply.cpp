@@ -533,6 +533,12 @@ EngineResult EngineSession::learnCjkReading(const char16_t* spelling, size_t len
                                             uint32_t flags, bool always) {
   if (engineCore_ == nullptr) return kResultNoManager;
   if (spelling == nullptr) return kResultBadBuffer;
+  // Nothing is learned under a reading that is not the text's: the word would lead every build
+  // of the reading, and outlive a restart.
+  if (word == nullptr ||
+      !readingStandsForText(spelling, length, word, std::char_traits<char16_t>::length(word))) {
+    return kResultSuccess;
+  }
   int32_t known = 1;
   const EngineResult learned =
       engineCore_->learnCjkWord(spelling, length, keyLengths, word, &known);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommitCore.h"
+#include "input/session/ReadingText.h"
 
 namespace sessiontest {
 namespace {
@@ -21,6 +22,42 @@ class LearningTest : public CommitFixture {
   std::vector<uint64_t> totals_;
   EngineResult answer_ = kResultSuccess;
 };
+
+// Which texts a reading may be learned with: its conversions, and not a text that other readings
+// or a prediction past it brought along.
+TEST(ReadingStandsForTextTest, OnlyATextTheReadingConvertsToIsPaired) {
+  struct Case {
+    std::u16string reading;
+    std::u16string text;
+    bool paired;
+  };
+  const Case cases[] = {
+      {u"あつい", u"暑い", true},
+      {u"きょうは", u"今日は", true},
+      {u"さむい", u"サムイ", true},
+      {u"ありがとう", u"ありがとう", true},
+      {u"3じに", u"3時に", true},
+      {u"らーめん", u"ラーメン", true},
+      {u"かん", u"感", true},
+      {u"ㄋㄧˇㄏㄠˇ", u"你好", true},
+      {u"ni'hao", u"你好", true},
+      // A prediction or a phrase that goes on past the reading.
+      {u"あつ", u"あまり馴染みがなく", false},
+      {u"かん", u"あたり", false},
+      {u"か", u"かんじ", false},
+      // The pieces of a composition picked in turn, run together out of order.
+      {u"きょうはさむいねくゅにほんご", u"んご寒いねくゅ日本語", false},
+      {u"さむいねたすかありがとう", u"とうネタスカありがとう", false},
+      {u"あい", u"いあ", false},
+      {u"", u"暑", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        readingStandsForText(c.reading.data(), c.reading.size(), c.text.data(), c.text.size()),
+        c.paired)
+        << "case " << (&c - cases);
+  }
+}
 
 TEST_F(LearningTest, EndOnlyLearnsNothing) {
   setText(u"one two three");

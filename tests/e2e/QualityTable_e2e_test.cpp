@@ -17,43 +17,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "EngineServiceTest.h"
+#include "StateTable.h"
 #include "cjk/TextFields.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Row {
-  int line = 0;
-  std::string check;
-  std::string keys;
-  std::string expected;
-  bool open = false;
-  std::string note;
-};
+using Row = test::TableRow;
 
 std::vector<Row> readTable(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << path;
-  std::vector<Row> rows;
-  std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    if (text.empty() || text[0] == '#') continue;
-    const std::vector<std::string> fields = cjktable::splitFields(text, '\t');
-    if (fields.size() < 3 || (fields.size() > 3 && !fields[3].empty() && fields[3] != "open")) {
-      ADD_FAILURE() << path << ":" << number << " is not check, keys, expected, state, note";
-      continue;
-    }
-    rows.push_back({number, fields[0], fields[1], fields[2], fields.size() > 3 && fields[3] == "open",
-                    fields.size() > 4 ? fields[4] : ""});
-  }
-  return rows;
+  return test::readStateTable(path, "check, keys, expected, state, note",
+                              [](const std::string&) { return true; });
 }
 
 class QualityTableTest : public test::EngineServiceTest {
@@ -74,21 +54,20 @@ class QualityTableTest : public test::EngineServiceTest {
         ++openRows;
         if (!failure.empty()) ++openFailing;
         std::cout << "[ open ] " << table << ":" << row.line << " " << row.keys << " → "
-                  << row.expected << ": " << (failure.empty() ? "passes now, mark it fixed" : failure)
-                  << "\n";
+                  << row.expected << ": "
+                  << (failure.empty() ? "passes now, mark it fixed" : failure) << "\n";
       } else {
-        EXPECT_EQ(failure, "") << table << ":" << row.line << " " << row.check << " "
-                               << row.keys << " → " << row.expected << " (" << row.note << ")";
+        EXPECT_EQ(failure, "") << table << ":" << row.line << " " << row.what << " " << row.keys
+                               << " → " << row.expected << " (" << row.note << ")";
       }
     }
-    std::cout << table << ": " << openFailing << " of " << openRows
-              << " open rows still fail\n";
+    std::cout << table << ": " << openFailing << " of " << openRows << " open rows still fail\n";
   }
 
  private:
   // What went wrong with `row`; empty when it passes.
   std::string outcome(const Row& row) {
-    const bool navigation = row.check.rfind("navigation ", 0) == 0;
+    const bool navigation = row.what.rfind("navigation ", 0) == 0;
     if (navigation) {
       const std::string folder = (dataDir() / "Navi").string();
       if (repliesTo("setAdditionalWordDatabases " + folder + " 0").size() != 1)
@@ -96,7 +75,7 @@ class QualityTableTest : public test::EngineServiceTest {
     }
     std::string failure = typeKeys(row.keys);
     if (!failure.empty()) return failure;
-    if (row.check == "first") return firstCandidatesCommit(row.expected);
+    if (row.what == "first") return firstCandidatesCommit(row.expected);
     const std::vector<std::string> expected = cjktable::splitFields(row.expected, ' ');
     std::vector<std::string> words = candidates();
     // The lists load on a thread of their own: builds are repeated until the last word shows.
@@ -107,12 +86,12 @@ class QualityTableTest : public test::EngineServiceTest {
       words = candidates();
     }
     const std::string page = ::testing::PrintToString(words);
-    if (row.check.rfind("within ", 0) == 0) {
-      const size_t within = std::stoul(row.check.substr(7));
+    if (row.what.rfind("within ", 0) == 0) {
+      const size_t within = std::stoul(row.what.substr(7));
       const auto at = std::find(words.begin(), words.end(), row.expected);
       return static_cast<size_t>(at - words.begin()) < within ? "" : "page " + page;
     }
-    if (row.check == "navigation in order") {
+    if (row.what == "navigation in order") {
       auto from = words.begin();
       for (const std::string& word : expected) {
         from = std::find(from, words.end(), word);
@@ -120,13 +99,13 @@ class QualityTableTest : public test::EngineServiceTest {
       }
       return "";
     }
-    if (row.check == "none") {
+    if (row.what == "none") {
       for (const std::string& word : cjktable::splitFields(row.expected, ' ')) {
         if (std::find(words.begin(), words.end(), word) != words.end()) return "page " + page;
       }
       return "";
     }
-    return "unknown check " + row.check;
+    return "unknown check " + row.what;
   }
 
   std::string typeKeys(const std::string& keys) {
@@ -164,8 +143,7 @@ class QualityTableTest : public test::EngineServiceTest {
     for (int taken = 0; taken < 32 && !spelling().empty(); ++taken) {
       const std::vector<std::string> words = candidates();
       if (words.empty()) return "no candidate after " + committed;
-      if (repliesTo("selectCandidate 0") !=
-          Lines{"selectedCandidate (2014): index=0 result=0"}) {
+      if (repliesTo("selectCandidate 0") != Lines{"selectedCandidate (2014): index=0 result=0"}) {
         return "selection refused after " + committed;
       }
       committed += words[0];

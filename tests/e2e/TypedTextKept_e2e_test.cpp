@@ -28,14 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "EngineServiceTest.h"
-#include "cjk/TextFields.h"
+#include "StateTable.h"
 #include "support/KeptKeys.h"
 
 namespace typedtextkept {
@@ -53,32 +52,12 @@ const std::map<std::string, Setting> kSettings = {
     {"ko-KR", {2, -1}}, {"en-US", {3, -1}},
 };
 
-struct Row {
-  int line = 0;
-  std::string setting;
-  std::string keys;
-  std::string expected;
-  bool open = false;
-  std::string note;
-};
+using Row = test::TableRow;
 
 std::vector<Row> readTable(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << path;
-  std::vector<Row> rows;
-  std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    if (text.empty() || text[0] == '#') continue;
-    const std::vector<std::string> fields = cjktable::splitFields(text, '\t');
-    if (fields.size() < 3 || kSettings.count(fields[0]) == 0 ||
-        (fields.size() > 3 && !fields[3].empty() && fields[3] != "open")) {
-      ADD_FAILURE() << path << ":" << number << " is not setting, keys, expected, state, note";
-      continue;
-    }
-    rows.push_back({number, fields[0], fields[1], fields[2],
-                    fields.size() > 3 && fields[3] == "open", fields.size() > 4 ? fields[4] : ""});
-  }
-  return rows;
+  return test::readStateTable(
+      path, "setting, keys, expected, state, note",
+      [](const std::string& setting) { return kSettings.count(setting) != 0; });
 }
 
 // The code point of one UTF-8 character.
@@ -132,7 +111,7 @@ class TypedTextKeptTest : public test::EngineServiceTest {
     int openRows = 0;
     int openFailing = 0;
     for (const Row& row : readTable(IME_TYPED_TEXT_KEPT_TABLE)) {
-      if (row.setting != setting) continue;
+      if (row.what != setting) continue;
       repliesTo("clear");
       held_.clear();
       spelling_ = spelling();

@@ -16,6 +16,7 @@
 //   candidates [n]         the first n (10) candidates of the last build, one a line
 //   select <i>             commits candidate i of the last build
 //   spelling               the typed keys
+//   text                   the text the engine holds as typed and committed
 //   clear                  drops the composition and empties the context
 //   destroy                ZOMEngine_Destroy (also done at the end of the input)
 //
@@ -90,6 +91,7 @@ class EngineConsole {
     if (command == "candidates") return candidates(argument);
     if (command == "select") return select(argument);
     if (command == "spelling") return spelling();
+    if (command == "text") return text();
     if (command == "clear") return clear();
     if (command == "destroy") {
       created_ = false;
@@ -263,6 +265,14 @@ class EngineConsole {
       keys.push_back(*k);
     ZOMEngine_FreeResult(&result);
     return report("spelling", status, " keys=\"" + dictionaryfile::encodeUtf8(keys) + "\"");
+  }
+
+  bool text() {
+    ZOMTextRecord record{};
+    const ZOMCommandStatus status = call(ZOM_CMD_GET_BUFFER_TEXT, &record);
+    const std::u16string held(record.text != nullptr ? record.text : u"",
+                              record.text != nullptr ? record.length : 0);
+    return report("text", status, " text=\"" + dictionaryfile::encodeUtf8(held) + "\"");
   }
 
   std::ostream& out_;

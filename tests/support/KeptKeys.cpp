@@ -120,7 +120,8 @@ bool isReading(char32_t c, Reading reading) {
     case Reading::kHangul:
       return isHangul(c);
     case Reading::kLatin:
-      return isAsciiLetter(c) || c == U'\'';
+      // A digit typed inside an English word is part of the word a correction replaces.
+      return isAsciiLetter(c) || isDigit(c) || c == U'\'';
   }
   return false;
 }
@@ -385,7 +386,7 @@ std::string Checker::readingOfPick(const std::u32string& taken, const std::u32st
     return "";
   }
   if (reading_ == Reading::kLatin) {
-    const size_t letters = countIf(text, isAsciiLetter);
+    const size_t letters = countIf(text, isAsciiLetter) + countIf(text, isDigit);
     if (read.size() > letters + kLettersACorrectionDrops) {
       return "it writes fewer letters than it took";
     }

@@ -247,14 +247,15 @@ EngineResult EngineSession::applyCommitToComposition(KeyInputResult* result,
       if (in.keyCount < 21) in.keepSegmentation = 0;
     }
   } else if (state == kCompositionFinished || whole) {
-    WideString tail;
+    // What earlier picks converted stands ahead of the keys. A whole commit may consume it with
+    // the keys: the text it leaves is then those picks and this one, in that order.
+    WideString converted;
     if (whole && in.compositionText.length() > in.keyCount) {
-      tail.assign(in.compositionText.data() + in.keyCount,
-                  in.compositionText.length() - in.keyCount);
+      converted.assign(in.compositionText.data(), in.compositionText.length() - in.keyCount);
     }
     status = consume();
     if (status == kResultSuccess) {
-      if (tail.length() != 0) in.compositionText.append(tail);
+      if (in.compositionText.isEmpty()) in.compositionText.assign(converted);
       in.compositionText.append(entry.text);
       in.compositionLength = in.compositionText.length();
       in.compositionCursor = in.compositionLength;
@@ -550,8 +551,11 @@ EngineResult EngineSession::learnCjkReading(const char16_t* spelling, size_t len
   // Kana keys are not counted into pieces: without key lengths a reading cannot be paired with its
   // words, so nothing is learned and the commit stands.
   const bool paired = always ? sum != 0 : (flags & kCommitNoLearning) == 0 && letters == sum;
-  if (paired) return addCjkUserWord(spelling, word, keyLengths);
-  return learned;
+  if (!paired) return learned;
+  // A text of more words than the reading has key lengths (教派, then 寒いねくゅ日本語 picked for the
+  // rest) cannot be paired with them: nothing is learned, and the commit stands.
+  const EngineResult added = addCjkUserWord(spelling, word, keyLengths);
+  return added == kResultBadArgument ? kResultNotFound : added;
 }
 
 EngineResult EngineSession::learnReadingRuns(const WideString& reading, const WideString& text,

@@ -282,14 +282,15 @@ TEST_F(CommitTest, ACorrectionKeepsTheReplacedWordInAMark) {
   EXPECT_EQ(mark->flags & 0x07u, 0x01u);
 }
 
+// ZZ was picked for the start of the reading before: it stands ahead of the keys left.
 TEST_F(CommitTest, AWholeJapaneseCommitTypesNoMoreThanItsText) {
   setKeys(kModeJapaneseRomaji, u"abcd");
   InputRecord& in = session_->input();
-  in.compositionText.assign(u"abcdZZ");
+  in.compositionText.assign(u"ZZabcd");
   in.compositionLength = in.compositionCursor = 6;
   auto entry = makeEntry(1, u"XY");
   EXPECT_EQ(commit(entry.get(), 0x40 | 0x80), std::make_pair(kResultSuccess, kResultSuccess));
-  EXPECT_GT(in.spareText.length(), 2u);
+  EXPECT_EQ(std::u16string(in.spareText.data(), in.spareText.length()), u"ZZXY");
   EXPECT_EQ(typed(), u"XY");
   EXPECT_EQ(in.keyCount, 0u);
 }

@@ -32,6 +32,9 @@
 //     The evaluation items `reading\tsurface` of mecab's analysis of dev.txt or test.txt, once
 //     each, in the order they first occur; with mecab's `-N 2` analysis of the same sentences,
 //     items it reads otherwise are left out.
+//   ja_corpus_tool surfaces <set.tsv> <out.txt>
+//     The surfaces of a set `reading\tsurface` written for the evaluation, one a line, for mecab
+//     to segment into the words tools/predict_eval measures next words on.
 //
 // Outputs are written aside and renamed over the old files; a failed run leaves them as they
 // were. Errors go to stderr with exit status 1.
@@ -215,6 +218,25 @@ int evalset(const fs::path& analysisPath, const fs::path* secondPath, const fs::
   return 0;
 }
 
+int surfaces(const fs::path& setPath, const fs::path& outPath) {
+  std::string bytes;
+  if (!readTextFile(setPath, bytes)) return fail("cannot read " + setPath.string());
+  std::istringstream lines(bytes);
+  std::string text;
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab + 1 == line.size()) {
+      return fail(setPath.string() + ": a line without a surface: " + line);
+    }
+    text += line.substr(tab + 1) + '\n';
+    ++count;
+  }
+  if (!writeTextAside(outPath, text)) return fail("cannot write " + outPath.string());
+  std::cout << outPath.filename().string() << ": " << count << " sentences\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,11 +253,13 @@ int main(int argc, char** argv) {
     const fs::path second = args.size() == 4 ? fs::path(args[2]) : fs::path();
     return evalset(args[1], args.size() == 4 ? &second : nullptr, args.back());
   }
+  if (args.size() == 3 && args[0] == "surfaces") return surfaces(args[1], args[2]);
   std::cerr << "usage: ja_corpus_tool extract <help text folder> <out folder>\n"
                "       ja_corpus_tool reference <manual folder> <out folder>\n"
                "       ja_corpus_tool everyday <out.txt> <text.txt> [...] --except <set> [...]\n"
                "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] "
                "[--everyday <everyday.mecab>] [--triples <triples.tsv>] <words.tsv> <pairs.tsv>\n"
-               "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n";
+               "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n"
+               "       ja_corpus_tool surfaces <set.tsv> <out.txt>\n";
   return 1;
 }

@@ -57,6 +57,10 @@ EngineResult ConversionContextPredictions::collectContextPredictions(
   uint16_t n = 0;
   DictionaryManager* manager = services_.words.dictionaryManager();
   if (slots[0] != 0 && manager != nullptr) {
+    // The manager offers the pairs of the language it was last told of, which only the suggestion
+    // pass of alphabetic input tells it: a conversion builder's context word is of the language in
+    // use.
+    manager->setCurrentLanguageId(services_.words.currentLanguageId());
     BestNList& best = state_.tables.bestWords;
     best.reset(1);
     const uint16_t wanted = services_.inputType == 1 ? state_.tables.capacity : capacity;

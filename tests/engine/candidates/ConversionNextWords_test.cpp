@@ -133,6 +133,22 @@ TEST_F(ConversionNextWordsTest, ContextOfAnotherLanguagePredictsNothing) {
   }
 }
 
+// The kana builder never tells the manager its language, as the suggestion pass of alphabetic
+// input does: the Japanese pairs must follow the word before all the same.
+TEST_F(ConversionNextWordsTest, JapaneseNextWordsFollowTheWordBeforeWhateverTheManagerWasTold) {
+  languages({kJapanese});
+  learn(kJapanese);
+  manager_->setCurrentLanguageId(0);
+  const WordId context[] = {makeWordId(kContextWord, kJapanese)};
+  uint16_t count = 0;
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(collection(context, &count, kJapanese)),
+            kResultSuccess);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(delivered(2), (std::vector<std::u16string>{u"們", u"的人"}))
+      << "the pairs of the word before, not the cache's best words";
+  EXPECT_EQ(core_.workingCandidates()[0]->word.valueB, 1u) << "a prediction is marked as one";
+}
+
 TEST_F(ConversionNextWordsTest, WithoutCacheCandidatesPendingDropsByTheCountedSingleWords) {
   uint16_t count = 0;
   const NextWordCollection c = afterChineseWord(&count);

@@ -288,7 +288,8 @@ Reading readingOf(int language, int mode) {
 }
 
 std::string Checker::key(char32_t key, int result, const std::string& before,
-                         const std::string& after) const {
+                         const std::string& after) {
+  if (after.empty()) reopened_ = false;
   const std::u32string from = decode(before);
   const std::u32string to = decode(after);
   if (result == kEndedWord && (reading_ == Reading::kLatin || reading_ == Reading::kHangul)) {
@@ -330,7 +331,8 @@ std::string Checker::readingAfterKey(char32_t key, const std::u32string& from,
 }
 
 std::string Checker::pick(const std::string& text, int result, const std::string& before,
-                          const std::string& after) const {
+                          const std::string& after) {
+  if (after.empty()) reopened_ = false;
   const std::u32string from = decode(before);
   const std::u32string to = decode(after);
   const std::u32string picked = decode(text);
@@ -395,9 +397,10 @@ std::string Checker::readingOfPick(const std::u32string& taken, const std::u32st
 }
 
 std::string Checker::removal(int result, const std::string& before,
-                             const std::string& after) const {
+                             const std::string& after) {
   const std::u32string from = decode(before);
   const std::u32string to = decode(after);
+  if (result == 0 && from.empty() && !to.empty()) reopened_ = true;
   if (result != 0 || from.empty()) {
     return result == 0 || from == to ? ""
                                      : "the refused deletion changed the spelling " +
@@ -406,7 +409,8 @@ std::string Checker::removal(int result, const std::string& before,
   bool oneKey = false;
   if (reading_ == Reading::kHangul) {
     const std::u32string was = typedJamo(from);
-    oneKey = typedJamo(to) == was.substr(0, was.size() - 1);
+    oneKey = typedJamo(to) == was.substr(0, was.size() - 1) ||
+             (reopened_ && to == from.substr(0, from.size() - 1));
   } else {
     const size_t most = reading_ == Reading::kRomaji ? 2 : 1;
     oneKey = startsWith(from, to) && to.size() < from.size() && from.size() - to.size() <= most;

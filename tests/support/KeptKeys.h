@@ -18,6 +18,10 @@
 // - the reading (kana, Zhuyin, jamo, romaji or English letters) by what each step adds to the
 //   spelling or takes from it; a pick whose text is all kana must spell the kana it took, and one
 //   with converted characters may stand for at most a bounded reading each.
+// A deletion right after a pick opens the picked word again as the spelling; its Hangul was not
+// typed key by key, so a deletion may take its last syllable whole until the spelling is picked or
+// emptied.
+//
 // Full-width forms and the Japanese marks count as the ASCII marks they are typed as (、 as `,`,
 // 。 as `.`, 「 as `[`, ・ as `/`, 〜 as `~`), so a converter may write a mark in either width; in
 // Japanese `-` and ー are the reading's long vowel, written either way.
@@ -47,13 +51,12 @@ class Checker {
   explicit Checker(Reading reading) : reading_(reading) {}
 
   // The key `key` (a code point) was typed with `result` (a service result).
-  std::string key(char32_t key, int result, const std::string& before,
-                  const std::string& after) const;
+  std::string key(char32_t key, int result, const std::string& before, const std::string& after);
   // The candidate with text `text` was picked with `result`.
   std::string pick(const std::string& text, int result, const std::string& before,
-                   const std::string& after) const;
+                   const std::string& after);
   // One removeSymbol with `result`.
-  std::string removal(int result, const std::string& before, const std::string& after) const;
+  std::string removal(int result, const std::string& before, const std::string& after);
   // A buildCandidates (or anything else that must leave the spelling alone).
   std::string unchanged(const std::string& before, const std::string& after) const;
 
@@ -63,6 +66,7 @@ class Checker {
   std::string readingOfPick(const std::u32string& taken, const std::u32string& text) const;
 
   Reading reading_;
+  bool reopened_ = false;  // the spelling is a picked word opened again by a deletion
 };
 
 }  // namespace keptkeys

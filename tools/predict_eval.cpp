@@ -26,6 +26,7 @@
 //                     [<fortunes folder> [<measured words> [<learned sayings>]]]
 //        predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean <sentences>
 //                     <data folder> [<measured eojeol>]
+//        predict_eval [--shown N] [--trace FILE] --japanese <data folder>
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
 // The development set is the measuring half's first sayings, up to the measured words; --test
@@ -42,6 +43,8 @@
 // often a list was shown before the first key, the top-3 among the lists shown, what they are
 // worth (reportLists), and with --review-pairs FILE (the `.reviews` table ko_corpus_tool counts
 // writes beside the pair table) how many shown lists held a pair only the movie reviews attest.
+// --japanese <data folder> types the everyday Japanese words of data/eval kana by kana through the
+// service (prediction/JapanesePredictionEval.h), five candidates shown unless --shown says.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -66,6 +69,7 @@
 #include "input/TokenList.h"
 #include "input/TokenNode.h"
 #include "navi/NaviDataWriter.h"
+#include "prediction/JapanesePredictionEval.h"
 #include "prediction/KoreanEvalText.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -75,6 +79,7 @@ namespace {
 namespace fs = std::filesystem;
 
 size_t shownCandidates = 6;
+bool shownGiven = false;
 FILE* traceFile = nullptr;
 bool testSet = false;
 constexpr size_t kRecallCandidates = 3;
@@ -606,10 +611,12 @@ class EvalEngine {
 int main(int argc, char** argv) {
   std::vector<std::string> listed;
   std::string korean;
+  std::string japanese;
   while (argc > 2 &&
          (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
           std::strcmp(argv[1], "--korean") == 0 || std::strcmp(argv[1], "--trace") == 0 ||
-          std::strcmp(argv[1], "--review-pairs") == 0 || std::strcmp(argv[1], "--test") == 0)) {
+          std::strcmp(argv[1], "--review-pairs") == 0 || std::strcmp(argv[1], "--test") == 0 ||
+          std::strcmp(argv[1], "--japanese") == 0)) {
     if (std::strcmp(argv[1], "--test") == 0) {
       testSet = true;
       argv[1] = argv[0];
@@ -625,8 +632,11 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(argv[1], "--shown") == 0) {
       shownCandidates = std::max<size_t>(1, std::strtoul(argv[2], nullptr, 10));
+      shownGiven = true;
     } else if (std::strcmp(argv[1], "--korean") == 0) {
       korean = argv[2];
+    } else if (std::strcmp(argv[1], "--japanese") == 0) {
+      japanese = argv[2];
     } else if (std::strcmp(argv[1], "--review-pairs") == 0) {
       if (!readReviewOnlyPairs(argv[2])) {
         std::fprintf(stderr, "predict_eval: cannot read %s\n", argv[2]);
@@ -639,13 +649,18 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
+  if (!japanese.empty()) {
+    return predicteval::measureJapanesePrediction(japanese, IME_EVALUATION_SET_DIR,
+                                                  shownGiven ? shownCandidates : 5, traceFile);
+  }
   if (argc < 2) {
     std::fprintf(
         stderr,
         "usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder> "
         "[<fortunes folder> [<measured words> [<learned words>]]]\n"
         "       predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean "
-        "<sentences> <data folder> [<measured eojeol>]\n");
+        "<sentences> <data folder> [<measured eojeol>]\n"
+        "       predict_eval [--shown N] [--trace FILE] --japanese <data folder>\n");
     return 2;
   }
   std::vector<Saying> sayings;

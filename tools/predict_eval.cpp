@@ -27,6 +27,7 @@
 //        predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean <sentences>
 //                     <data folder> [<measured eojeol>]
 //        predict_eval [--trace FILE] --japanese-next <sentences.mecab> <data folder>
+//        predict_eval [--shown N] [--trace FILE] --japanese <data folder>
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
 // The development set is the measuring half's first sayings, up to the measured words; --test
@@ -45,6 +46,8 @@
 // writes beside the pair table) how many shown lists held a pair only the movie reviews attest.
 // --japanese-next measures the next words of Japanese kana input after each word of the sentences
 // (prediction/JapaneseNextWords.h).
+// --japanese <data folder> types the everyday Japanese words of data/eval kana by kana through the
+// service (prediction/JapanesePredictionEval.h), five candidates shown unless --shown says.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -70,6 +73,7 @@
 #include "input/TokenNode.h"
 #include "navi/NaviDataWriter.h"
 #include "prediction/JapaneseNextWords.h"
+#include "prediction/JapanesePredictionEval.h"
 #include "prediction/KoreanEvalText.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -79,6 +83,7 @@ namespace {
 namespace fs = std::filesystem;
 
 size_t shownCandidates = 6;
+bool shownGiven = false;
 FILE* traceFile = nullptr;
 bool testSet = false;
 constexpr size_t kRecallCandidates = 3;
@@ -611,11 +616,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> listed;
   std::string korean;
   std::string japaneseNext;
+  std::string japanese;
   while (argc > 2 &&
          (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
           std::strcmp(argv[1], "--korean") == 0 || std::strcmp(argv[1], "--trace") == 0 ||
           std::strcmp(argv[1], "--review-pairs") == 0 || std::strcmp(argv[1], "--test") == 0 ||
-          std::strcmp(argv[1], "--japanese-next") == 0)) {
+          std::strcmp(argv[1], "--japanese-next") == 0 ||
+          std::strcmp(argv[1], "--japanese") == 0)) {
     if (std::strcmp(argv[1], "--test") == 0) {
       testSet = true;
       argv[1] = argv[0];
@@ -631,10 +638,13 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(argv[1], "--shown") == 0) {
       shownCandidates = std::max<size_t>(1, std::strtoul(argv[2], nullptr, 10));
+      shownGiven = true;
     } else if (std::strcmp(argv[1], "--korean") == 0) {
       korean = argv[2];
     } else if (std::strcmp(argv[1], "--japanese-next") == 0) {
       japaneseNext = argv[2];
+    } else if (std::strcmp(argv[1], "--japanese") == 0) {
+      japanese = argv[2];
     } else if (std::strcmp(argv[1], "--review-pairs") == 0) {
       if (!readReviewOnlyPairs(argv[2])) {
         std::fprintf(stderr, "predict_eval: cannot read %s\n", argv[2]);
@@ -647,6 +657,10 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
+  if (!japanese.empty()) {
+    return predicteval::measureJapanesePrediction(japanese, IME_EVALUATION_SET_DIR,
+                                                  shownGiven ? shownCandidates : 5, traceFile);
+  }
   if (argc < 2) {
     std::fprintf(
         stderr,
@@ -654,7 +668,8 @@ int main(int argc, char** argv) {
         "[<fortunes folder> [<measured words> [<learned words>]]]\n"
         "       predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean "
         "<sentences> <data folder> [<measured eojeol>]\n"
-        "       predict_eval [--trace FILE] --japanese-next <sentences.mecab> <data folder>\n");
+        "       predict_eval [--trace FILE] --japanese-next <sentences.mecab> <data folder>\n"
+        "       predict_eval [--shown N] [--trace FILE] --japanese <data folder>\n");
     return 2;
   }
   if (!japaneseNext.empty())

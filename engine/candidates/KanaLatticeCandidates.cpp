@@ -1,7 +1,10 @@
 // The Japanese conversion builder's costed conversions: the kana reading through the lattice of
 // the data set's words (engine/cjk/KanaLattice.h), its cheapest whole paths and the cheapest path
-// through each word the reading may begin with, merged by cost, as candidates of kind 11; and the
-// converter's words of the whole reading ordered by the same cost, that of their one-word paths.
+// through each word the reading may begin with, and the completions of the reading (the
+// converter's words read by longer readings that begin with it, each at the cost of its path read
+// by its own reading and of the kana not yet typed), merged by cost, as candidates of kind 11; and
+// the converter's words of the whole reading ordered by the same cost, that of their one-word
+// paths.
 //
 // The lattice's words are the converter's words of each span of the reading, in each class the
 // cost table gives them under that reading; its step costs are what the context caches count (the
@@ -9,10 +12,12 @@
 // KanaCostModel says.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "CharClass.h"
 #include "UnicodeText.h"
@@ -60,6 +65,10 @@ class DataSetWords final : public KanaLatticeWords {
 
   size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
                  size_t capacity) override;
+  // The word of dictionary entry `entry` read by reading[0, length), in each class the table gives
+  // it under that reading, at the cost the lattice gives its words; into out, how many.
+  size_t entryWords(uint32_t entry, const char16_t* reading, size_t length, KanaLatticeWord* out,
+                    size_t capacity);
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
 
@@ -74,6 +83,12 @@ class DataSetWords final : public KanaLatticeWords {
   double countChanceCost(double chance) const;
   void keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* out, size_t* count,
                     size_t capacity) const;
+  // The entry's word in each class the table gives it under the reading, at the table's costs,
+  // appended to out; none when its text is no conversion.
+  void addTableWords(uint32_t entry, const char16_t* reading, size_t length,
+                     std::vector<KanaLatticeWord>& out) const;
+  // What the caches' count of the word takes off its table cost.
+  KanaLatticeWord counted(KanaLatticeWord word) const;
 
   // The words of the span at their table costs, looked up or remembered.
   const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
@@ -108,7 +123,8 @@ double DataSetWords::countChanceCost(double chance) const {
 }
 
 double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
-  if (previous == 0) return countChanceCost(static_cast<double>(countsOf(word).count) / normaliser_);
+  if (previous == 0)
+    return countChanceCost(static_cast<double>(countsOf(word).count) / normaliser_);
   const uint64_t count = countsOf(word).count;
   const Counts& before = countsOf(previous);
   JoinCounts counts;
@@ -171,36 +187,52 @@ const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* read
   if (bridge_.lookupJapaneseWords(reading, length, &found) != kResultSuccess) return kept;
   for (const WordCandidate& c : found) {
     if (c.readingBacked != 0 || c.unitCount != 1) continue;
-    const uint32_t entry = wordIdIndex(c.unitIds[0]);
-    const WordId id = makeWordId(entry, kLanguageJapanese);
-    char16_t text[kWordTextUnits] = {};
-    uint8_t attribute = 0;
-    if (words_.getWordText(id, text, &attribute) != kResultSuccess) continue;
-    const uint64_t units = unicodeStringLengthWithin(text, kWordTextUnits);
-    if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) continue;
-    // A word the table does not cost under this reading is no word of the data set's.
-    JapaneseWordClass classes[kMostWordClasses];
-    const size_t costed = costs_.wordClasses(entry, reading, length, classes, kMostWordClasses);
-    for (size_t k = 0; k < costed; ++k) {
-      KanaLatticeWord word;
-      word.id = id;
-      word.left = classes[k].left;
-      word.right = classes[k].right;
-      word.cost = classes[k].cost;
-      std::copy_n(text, units, word.text);
-      kept.push_back(word);
-    }
+    addTableWords(wordIdIndex(c.unitIds[0]), reading, length, kept);
   }
   return kept;
+}
+
+void DataSetWords::addTableWords(uint32_t entry, const char16_t* reading, size_t length,
+                                 std::vector<KanaLatticeWord>& out) const {
+  const WordId id = makeWordId(entry, kLanguageJapanese);
+  char16_t text[kWordTextUnits] = {};
+  uint8_t attribute = 0;
+  if (words_.getWordText(id, text, &attribute) != kResultSuccess) return;
+  const uint64_t units = unicodeStringLengthWithin(text, kWordTextUnits);
+  if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) return;
+  // A word the table does not cost under this reading is no word of the data set's.
+  JapaneseWordClass classes[kMostWordClasses];
+  const size_t costed = costs_.wordClasses(entry, reading, length, classes, kMostWordClasses);
+  for (size_t k = 0; k < costed; ++k) {
+    KanaLatticeWord word;
+    word.id = id;
+    word.left = classes[k].left;
+    word.right = classes[k].right;
+    word.cost = classes[k].cost;
+    std::copy_n(text, units, word.text);
+    out.push_back(word);
+  }
+}
+
+KanaLatticeWord DataSetWords::counted(KanaLatticeWord word) const {
+  word.cost = static_cast<int32_t>(std::lround(word.cost - wordCountCost(manager_, word.id)));
+  return word;
 }
 
 size_t DataSetWords::wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
                              size_t capacity) {
   size_t count = 0;
-  for (KanaLatticeWord word : spanWords(reading, length)) {
-    word.cost = static_cast<int32_t>(std::lround(word.cost - wordCountCost(manager_, word.id)));
-    keepCheapest(word, out, &count, capacity);
-  }
+  for (const KanaLatticeWord& word : spanWords(reading, length))
+    keepCheapest(counted(word), out, &count, capacity);
+  return count;
+}
+
+size_t DataSetWords::entryWords(uint32_t entry, const char16_t* reading, size_t length,
+                                KanaLatticeWord* out, size_t capacity) {
+  std::vector<KanaLatticeWord> found;
+  addTableWords(entry, reading, length, found);
+  size_t count = 0;
+  for (const KanaLatticeWord& word : found) keepCheapest(counted(word), out, &count, capacity);
   return count;
 }
 
@@ -273,6 +305,84 @@ std::u16string latticeReading(const InputRecord& input, bool kana) {
                         unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits));
 }
 
+// A text of the page at the lattice's cost.
+struct CostedText {
+  double cost = 0.0;
+  std::u16string text;
+};
+
+// The cheapest path of a phrase's words (one word or several) read by key[0, units): each word's
+// dictionary entry read by a piece of the key, the pieces in order, in each of its classes there;
+// over every way to cut the key. False when no cut gives each word a class.
+bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t units,
+                        DataSetWords& words, KanaLattice& lattice, CostedText* best) {
+  KanaLatticeWord chosen[kWordCandidateUnits];
+  bool found = false;
+  const auto cut = [&](const auto& self, size_t word, size_t at) -> void {
+    if (word == phrase.unitCount) {
+      if (at != units) return;
+      const double cost = lattice.wordsPathCost(chosen, word, words);
+      if (found && cost >= best->cost) return;
+      found = true;
+      best->cost = cost;
+      best->text.clear();
+      for (size_t k = 0; k < word; ++k) best->text += chosen[k].text;
+      return;
+    }
+    const size_t after = phrase.unitCount - word - 1;
+    for (size_t end = at + 1; end + after <= units; ++end) {
+      KanaLatticeWord classes[kMostWordClasses];
+      const size_t count = words.entryWords(wordIdIndex(phrase.unitIds[word]), key + at, end - at,
+                                            classes, kMostWordClasses);
+      for (size_t k = 0; k < count; ++k) {
+        chosen[word] = classes[k];
+        self(self, word + 1, end);
+      }
+    }
+  };
+  cut(cut, 0, 0);
+  return found;
+}
+
+// The completions of the reading among the converter's words and phrases of the lists (those of
+// the whole reading and of the longer readings it begins): each read by a longer reading that
+// begins with the typed one, at what the lattice costs the path of its words read by that reading
+// and KanaCostModel's cost of the kana not yet typed; one a text, cheapest first, at most `most`.
+std::vector<CostedText> costCompletions(const std::u16string& reading,
+                                        std::initializer_list<const WordCandidateList*> lists,
+                                        CjkBridge& bridge, DataSetWords& words,
+                                        KanaLattice& lattice, size_t most) {
+  std::vector<CostedText> found;
+  for (const WordCandidateList* list : lists) {
+    for (const WordCandidate& c : *list) {
+      if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
+      char16_t key[kKanaLatticeLongestWord + 1] = {};
+      uint64_t units = 0;
+      // The converter keeps the keys of phrases of n words in its n-th trie.
+      if (bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
+                         c.unitCount - 1) != kResultSuccess ||
+          units <= reading.size() || units > kKanaLatticeLongestWord ||
+          std::u16string_view(key, reading.size()) != reading) {
+        continue;
+      }
+      CostedText path;
+      if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
+      path.cost += kKanaCostModel.completionCost;
+      const auto same = std::find_if(found.begin(), found.end(),
+                                     [&](const CostedText& t) { return t.text == path.text; });
+      if (same == found.end()) {
+        found.push_back(path);
+      } else {
+        same->cost = std::min(same->cost, path.cost);
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const CostedText& a, const CostedText& b) { return a.cost < b.cost; });
+  if (found.size() > most) found.resize(most);
+  return found;
+}
+
 }  // namespace
 
 bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
@@ -322,13 +432,28 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
       return !standsForAnEnding(*lattice, p, last) && !joinsNumeralToKatakana(*lattice, p);
     });
   }
+  // The completions go among the paths by cost, the paths keeping their order.
+  const std::vector<CostedText> completions =
+      marked
+          ? std::vector<CostedText>{}
+          : costCompletions(reading, {&state_.conversion.primary(), &state_.conversion.secondary()},
+                            *services_.bridge, words, *lattice, kMostLatticeCandidates);
+  size_t next = 0;
+  const auto offer = [&](const std::u16string& text) {
+    if (std::find(conversions.begin(), conversions.end(), text) == conversions.end())
+      conversions.push_back(text);
+  };
   for (size_t k = 0; k < count; ++k) {
     char16_t text[kLookupMaxUnits + 1] = {};
-    if (lattice->pathText(paths[k], text, std::size(text)) && convertiblePath(*lattice, paths[k]) &&
-        std::find(conversions.begin(), conversions.end(), text) == conversions.end()) {
-      conversions.emplace_back(text);
+    if (!lattice->pathText(paths[k], text, std::size(text)) ||
+        !convertiblePath(*lattice, paths[k])) {
+      continue;
     }
+    for (; next < completions.size() && completions[next].cost < paths[k].cost; ++next)
+      offer(completions[next].text);
+    offer(text);
   }
+  for (; next < completions.size(); ++next) offer(completions[next].text);
   return pathsFirst;
 }
 

@@ -336,6 +336,21 @@ bool KanaLattice::wholeReadingCost(uint32_t id, double* cost) const {
   return found;
 }
 
+double KanaLattice::wordsPathCost(const KanaLatticeWord* words, size_t count,
+                                  KanaLatticeWords& source) {
+  if (words == nullptr || count == 0) return 0.0;
+  double cost = static_cast<double>(joinCost(kJapaneseEdgeClass, words[0].left)) + words[0].cost +
+                wordStepCost(previous_, words[0].id, source) +
+                source.contextCost(earlier_, previous_, words[0].id);
+  for (size_t k = 1; k < count; ++k) {
+    const uint32_t earlier = k >= 2 ? words[k - 2].id : previous_;
+    cost += static_cast<double>(joinCost(words[k - 1].right, words[k].left)) + words[k].cost +
+            wordStepCost(words[k - 1].id, words[k].id, source) +
+            cachedContextCost(earlier, words[k - 1].id, words[k].id, source);
+  }
+  return cost + joinCost(words[count - 1].right, kJapaneseEdgeClass);
+}
+
 bool KanaLattice::pathText(const KanaLatticePath& path, char16_t* out, size_t capacity) const {
   if (out == nullptr || capacity == 0) return false;
   size_t used = 0;

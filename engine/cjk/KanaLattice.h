@@ -68,6 +68,18 @@ struct KanaCostModel {
   double leastCountChance = 1e-9;
   // The cost of a kana no word reads: a path can always pass, but through any word sooner.
   int32_t unknownWordCost = 10000;
+  // A completion (a word the reading begins, offered before its last kana are typed) costs what
+  // the path of its words read by its whole reading costs, and completionCost for the kana not yet
+  // typed: what keeps a word the reading spells whole first (でんわ 電話, not 電話番号; まど 窓, not
+  // 間取り) while a completion the reading nearly spells (かくに 確認) goes before a conversion that
+  // leaves a kana dangling (書くに). Keystrokes saved on the everyday prediction development set
+  // (tools/predict_eval --japanese, five shown), and first candidate exact on the words alone and
+  // the Debian Reference development sets: at 0 32.0 % (words 84.8 %), 250 32.0 % (86.4 %), 500
+  // 31.8 % (90.9 %, Debian Reference 84.6 %), 750 and 1000 31.1 % (90.9 %, 84.7 %), 1500 30.3 %,
+  // 1700 29.4 %, 2000 27.1 %, 2500 25.6 %. Below 1700 the completions 1日 and 一日 (ついたち) go
+  // before 着いた for ついた, out of the first three. A further cost for each kana not yet typed
+  // lost at every weight tried (750 and 100 a kana 30.5 %, 500 and 250 29.7 %, 0 and 1000 24.4 %).
+  double completionCost = 1700.0;
 };
 
 inline constexpr KanaCostModel kKanaCostModel{};
@@ -144,6 +156,11 @@ class KanaLattice {
   // reading included. False when the lattice holds no such word (a reading longer than
   // kKanaLatticeLongestWord, or a word its span had no room for).
   bool wholeReadingCost(uint32_t id, double* cost) const;
+  // What a path of `count` words (in their classes, at their costs) costs after the words before
+  // the reading, on the scale of the lattice's paths: the words of a completion, read by a longer
+  // reading than the lattice's. 0 words cost nothing. The source is the one the lattice was built
+  // with.
+  double wordsPathCost(const KanaLatticeWord* words, size_t count, KanaLatticeWords& source);
 
   // The text of a path into out (capacity units with the terminating zero); false when it does not
   // fit.

@@ -209,6 +209,39 @@ TEST_F(KanaLatticeTest, AWholeReadingWordCostsItsOneWordPath) {
   EXPECT_FALSE(lattice_->wholeReadingCost(4, &none)) << "つい reads only part of ついた";
 }
 
+// The words of a completion, read by a longer reading than the lattice's, cost what the lattice
+// of that longer reading costs their path: completions and paths rank on one scale.
+TEST_F(KanaLatticeTest, AGivenPathOfWordsCostsWhatTheLatticeOfItsReadingCostsIt) {
+  TableWords words(kWords);
+  words.step = [](uint32_t previous, uint32_t word) {
+    return static_cast<double>((previous * 37 + word * 11) % 700);
+  };
+  // The counts favour 今 after the two words before the reading, and 着い after 今 に.
+  words.context = [](uint32_t earlier, uint32_t previous, uint32_t word) {
+    if (earlier == 8 && previous == 9 && word == 11) return -200.0;
+    return earlier == 11 && previous == 9 && word == 2 ? -300.0 : 0.0;
+  };
+  const std::u16string whole = u"いまについた";
+  ASSERT_EQ(lattice_->build(whole.data(), whole.size(), 8, 9, table_, words), kResultSuccess);
+  std::vector<KanaLatticePath> paths(kKanaLatticeKeptPaths);
+  paths.resize(lattice_->bestPaths(paths.data(), paths.size()));
+  ASSERT_FALSE(paths.empty());
+  std::vector<std::vector<KanaLatticeWord>> pathWords;
+  for (const KanaLatticePath& path : paths) {
+    pathWords.emplace_back();
+    for (uint8_t k = 0; k < path.nodeCount; ++k)
+      pathWords.back().push_back(lattice_->word(path.nodes[k]));
+  }
+  const std::u16string prefix = u"いまに";
+  ASSERT_EQ(lattice_->build(prefix.data(), prefix.size(), 8, 9, table_, words), kResultSuccess);
+  for (size_t k = 0; k < paths.size(); ++k) {
+    EXPECT_DOUBLE_EQ(lattice_->wordsPathCost(pathWords[k].data(), pathWords[k].size(), words),
+                     paths[k].cost)
+        << k;
+  }
+  EXPECT_EQ(lattice_->wordsPathCost(nullptr, 0, words), 0.0);
+}
+
 TEST_F(KanaLatticeTest, TheWordsBeforeTheReadingAndTheContextCountsMoveTheSteps) {
   TableWords words(kWords);
   // The counts favour 着い after に, and after the words に and 着い, the ending た.

@@ -73,6 +73,36 @@ TEST_F(IMELibTypingTest, RomajiWordsConvertAsTheirKanaDo) {
   }
 }
 
+TEST_F(IMELibTypingTest, KanaPrefixesOfferTheWordTheyBeginBeforeConversionsOfADanglingKana) {
+  ASSERT_EQ(IMELib_Init(ime::kJaJp), 0);
+  ASSERT_EQ(IMELib_SetInputMode(ime::kInputModeJapanese9), 0);
+  const struct {
+    std::u16string kana;
+    std::string word;
+    size_t within;         // the word stands among the first `within` candidates
+    std::string dangling;  // a conversion of the reading as typed that goes after it, if shown
+                           // (empty: none claimed)
+  } cases[] = {
+      {u"かくに", "確認", 1, "書くに"},    // 書くに, 角煮 read the reading as typed
+      {u"しゅっぱ", "出発", 5, "種っぱ"},  // a small っ left dangling
+      {u"かいさ", "改札", 5, ""},
+      {u"けいた", "携帯", 5, "啓太"},  // a name of the whole reading
+      {u"ゆうび", "郵便", 5, "優美"},
+      {u"にほ", "日本", 1, "仁保"},
+      {u"でんわ", "電話", 1, "電話番号"},  // a whole word keeps its conversion first
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(IMELib_RemoveAllSymbols(), 0);
+    type(c.kana);
+    const std::vector<std::string> list = build();
+    const auto word = std::find(list.begin(), list.end(), c.word);
+    EXPECT_LT(word - list.begin(), static_cast<std::ptrdiff_t>(c.within))
+        << c.word << ": " << shown(list);
+    EXPECT_LT(word, std::find(list.begin(), list.end(), c.dangling))
+        << c.word << " after " << c.dangling << ": " << shown(list);
+  }
+}
+
 TEST_F(IMELibTypingTest, ATypedNumberLeadsItsWrittenForms) {
   ASSERT_EQ(IMELib_Init(ime::kEnUs), 0);
   type(u"2026");

@@ -16,11 +16,14 @@
 //       line, tab-separated).
 //
 //   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv [--triples TRIPLES.tsv]
+//                      [--completion-only COMPLETION_PAIRS.tsv]
 //                      PAIRS.vqc TRIPLES.vqc PAIRS.tsv [TRIPLES_TABLE.tsv]
 //       Writes the pair cache of the counted pairs of TABLE (entry index, next entry index, count
 //       per line, tab-separated), pruned as the WordNet pairs are, with a table of what it holds,
 //       and the three-word cache of the counted contexts of TRIPLES (three entry indexes and a
-//       count per line) with the table of what it holds, or an empty one without them.
+//       count per line) with the table of what it holds, or an empty one without them. The pairs
+//       of COMPLETION_PAIRS (entry index and next entry index per line) are held for completions
+//       only: the engine never offers them before a word's first key.
 //
 //   context_tool empty --dictionary DICTIONARY.vqd PAIRS.vqc TRIPLES.vqc
 //       Writes an empty pair cache and an empty three-word cache for a dictionary whose language
@@ -49,7 +52,8 @@ int usage() {
                "[--text TEXT_PAIRS TEXT_TRIPLES] [--pairs MORE_PAIRS] PAIRS TRIPLES PAIRS_TABLE "
                "TRIPLES_TABLE\n"
                "       context_tool pairs --dictionary DICTIONARY --table TABLE [--triples "
-               "TRIPLES_COUNTED] PAIRS TRIPLES PAIRS_TABLE [TRIPLES_TABLE]\n"
+               "TRIPLES_COUNTED] [--completion-only COMPLETION_PAIRS] PAIRS TRIPLES PAIRS_TABLE "
+               "[TRIPLES_TABLE]\n"
                "       context_tool empty --dictionary DICTIONARY PAIRS TRIPLES\n");
   return 2;
 }
@@ -112,21 +116,33 @@ bool readText(const char* path, std::string* text) {
   return true;
 }
 
-// argv[1..]: pairs --dictionary DICTIONARY --table TABLE, then either the three outputs or
-// --triples TRIPLES and the four outputs.
+// argv[1..]: pairs --dictionary DICTIONARY --table TABLE, then the options --triples TRIPLES and
+// --completion-only PAIRS, then the three outputs, or the four with --triples.
 int makePairs(int argc, char** argv) {
   std::string table;
   if (!readText(argv[5], &table)) return 2;
-  const bool withTriples = argc == 12 && std::string(argv[6]) == "--triples";
-  if (!withTriples && argc != 9) return usage();
   contextfile::TripleTable triples;
-  if (withTriples && !readText(argv[7], &triples.table)) return 2;
-  const int out = withTriples ? 8 : 6;
-  if (withTriples) triples.tablePath = argv[11];
+  std::string completionOnly;
+  bool withTriples = false, withCompletionOnly = false;
+  int next = 6;
+  for (; next + 1 < argc; next += 2) {
+    const std::string option = argv[next];
+    if (option == "--triples" && !withTriples) {
+      if (!readText(argv[next + 1], &triples.table)) return 2;
+      withTriples = true;
+    } else if (option == "--completion-only" && !withCompletionOnly) {
+      if (!readText(argv[next + 1], &completionOnly)) return 2;
+      withCompletionOnly = true;
+    } else {
+      break;
+    }
+  }
+  if (argc - next != (withTriples ? 4 : 3)) return usage();
+  if (withTriples) triples.tablePath = argv[next + 3];
   return withSystemContext([&](std::string& error) {
-    return contextfile::makePairFilesFromTable(argv[3], table, argv[out], argv[out + 1],
-                                               argv[out + 2], error,
-                                               withTriples ? &triples : nullptr);
+    return contextfile::makePairFilesFromTable(
+        argv[3], table, argv[next], argv[next + 1], argv[next + 2], error,
+        withTriples ? &triples : nullptr, withCompletionOnly ? &completionOnly : nullptr);
   });
 }
 
@@ -142,8 +158,8 @@ int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "empty" && std::string(argv[2]) == "--dictionary") {
     return makeEmpty(argv);
   }
-  if ((argc == 9 || argc == 12) && std::string(argv[1]) == "pairs" &&
-      std::string(argv[2]) == "--dictionary" && std::string(argv[4]) == "--table") {
+  if (argc >= 9 && std::string(argv[1]) == "pairs" && std::string(argv[2]) == "--dictionary" &&
+      std::string(argv[4]) == "--table") {
     return makePairs(argc, argv);
   }
   if (argc >= 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary") {

@@ -22,7 +22,9 @@
 //     without their film vocabulary, and the pairs of their ending classes; the film vocabulary
 //     is listed beside the pair table, one eojeol a line, as <pairs.tsv>.film. The pairs only the
 //     reviews attest are listed (first eojeol TAB the word the cache would offer) as
-//     <pairs.tsv>.reviews, for tools/predict_eval.
+//     <pairs.tsv>.reviews, for tools/predict_eval, and by entry (first entry TAB next entry) as
+//     <pairs.tsv>.completion, which the pair cache holds for completions only (context_tool
+//     pairs --completion-only): they are no next words.
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
@@ -209,10 +211,15 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
     if (counter.pairKey(pair.first, pair.second, &key)) attested.insert(key);
   }
   std::set<std::pair<std::u32string, std::u32string>> reviewOnly;
+  // The pairs by entry that are no next words: those only the reviews attest, and the ending
+  // classes' pairs that the classes of the texts not about films do not hold.
+  std::set<std::pair<uint32_t, uint32_t>> notNextWords;
   for (const auto& [pair, count] : everyday.pairs) {
     std::pair<uint32_t, uint32_t> key;
-    if (counter.pairKey(pair.first, pair.second, &key) && attested.count(key) == 0)
+    if (counter.pairKey(pair.first, pair.second, &key) && attested.count(key) == 0) {
       reviewOnly.emplace(pair.first, counter.pairedWord(pair.second));
+      notNextWords.insert(key);
+    }
   }
   for (const auto& [pair, count] : everyday.pairs) counter.addPair(pair.first, pair.second, count);
   // An ending class stands for everyday eojeol: no film word follows it.
@@ -221,8 +228,20 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
     return kocorpus::bringsFilmWord(everyday.film, std::u32string(kocorpus::kEndingClassMarker),
                                     pair.first.second, offered);
   });
-  for (const auto& [pair, count] : kocorpus::endingClassPairs(classed))
+  auto attestedClassed = classed;
+  std::erase_if(attestedClassed,
+                [&](const auto& pair) { return !everyday.attested.contains(pair.first); });
+  std::set<std::pair<uint32_t, uint32_t>> attestedClassKeys;
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(attestedClassed)) {
+    std::pair<uint32_t, uint32_t> key;
+    if (counter.pairKey(pair.first, pair.second, &key)) attestedClassKeys.insert(key);
+  }
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(classed)) {
     counter.addPair(pair.first, pair.second, count);
+    std::pair<uint32_t, uint32_t> key;
+    if (counter.pairKey(pair.first, pair.second, &key) && !attestedClassKeys.contains(key))
+      notNextWords.insert(key);
+  }
   if (!jacorpus::writeTextAside(weightedPath,
                                 kocorpus::weightedCountTable(rows, counter, forms, written))) {
     return fail("cannot write " + weightedPath.string());
@@ -240,6 +259,11 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   const fs::path reviewsPath = pairsPath.string() + ".reviews";
   if (!jacorpus::writeTextAside(reviewsPath, reviews))
     return fail("cannot write " + reviewsPath.string());
+  // The same pairs by entry, which the pair cache holds for completions only.
+  const std::string completionOnly = kocorpus::completionOnlyTable(counter, notNextWords);
+  const fs::path completionPath = pairsPath.string() + ".completion";
+  if (!jacorpus::writeTextAside(completionPath, completionOnly))
+    return fail("cannot write " + completionPath.string());
   std::cout << counter.eojeol() << " eojeol, " << counter.creditedEojeol()
             << " beginning with a dictionary word; " << std::count(pairs.begin(), pairs.end(), '\n')
             << " pairs kept; " << everyday.film.size() << " eojeol of film vocabulary, "

@@ -9,6 +9,7 @@
 #include "Hangul.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/context/ContextCache.h"
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/WordLookup.h"
@@ -135,6 +136,11 @@ EngineResult ContextPredictions::mergeContextPredictions(const ContextPrediction
     }
   }
   if (services_.oneContextWord != 0 && sentenceStart) words.twoBack = services_.sentenceStartWordId;
+  // Before a Korean eojeol's first key, only next words.
+  nextWordsAfter_ =
+      request.noInput != 0 && request.previousJoins == 0 && followsKoreanWord(words.previous)
+          ? words.previous
+          : 0;
   const uint32_t category = static_cast<uint32_t>(services_.ngram.appCategory);
   EngineResult result =
       NgramScoring(state_, services_.ngram)
@@ -258,8 +264,8 @@ EngineResult ContextPredictions::mergeCacheWork(uint32_t category,
     best->limit = std::min(capacity, best->capacity);
     EngineResult result;
     if (request.noInput != 0 && request.previousJoins == 0) {
-      result = manager->collectContextPredictionsForContext(request.previous, category, kPairKind,
-                                                            best, 1, nullptr, 0);
+      result = manager->collectContextPredictionsForContext(
+          request.previous, category, kPairKind, best, 1, nullptr, 0, nextWordsAfter_ != 0);
     } else {
       const ContextFilter none;
       const ContextFilter& filter = request.filter != nullptr ? *request.filter : none;
@@ -281,6 +287,16 @@ EngineResult ContextPredictions::mergeCacheWork(uint32_t category,
     }
     if (sum != 0.0) {
       for (NextWordPrediction& e : work) e.score = e.score * kCountScoreRate * weight;
+    }
+    // A word that the eojeol's own pairs hold for completions only is no next word after it,
+    // whichever road (its stem, its ending class, the sentence start) brings it.
+    ContextCache* pairs = nextWordsAfter_ != 0 && request.previous != nextWordsAfter_
+                              ? manager->findPairCache(wordIdSlotByte(nextWordsAfter_))
+                              : nullptr;
+    if (pairs != nullptr) {
+      std::erase_if(work, [&](const NextWordPrediction& e) {
+        return pairs->isCompletionOnlyPair(nextWordsAfter_, e.wordId);
+      });
     }
   }
   // Stable: equal scores keep the smaller WordId first.

@@ -100,4 +100,7 @@ class ContextPredictions {
   BuilderState& state_;
   ContextPredictionServices services_;
   ContextPredictionSteps& steps_;
+  // The Korean eojeol before a list shown before the first key, whose pairs held for completions
+  // only stay out of it; 0 for any other list.
+  WordId nextWordsAfter_ = 0;
 };

@@ -289,6 +289,13 @@ EngineResult ContextCache::pairCount(WordId first, WordId next, uint16_t* count)
   return kResultSuccess;
 }
 
+bool ContextCache::isCompletionOnlyPair(WordId first, WordId next) {
+  const FollowerList<PairFollower>* list =
+      kind_ == kContextKindPairs ? findPairList(first, 1) : nullptr;
+  const int index = list == nullptr || list->count == 0 ? -1 : list->find(next, 0);
+  return index >= 0 && list->followers[index].age == kCompletionOnlyAge;
+}
+
 EngineResult ContextCache::replaceFollowers(WordId first, uint32_t context,
                                             const FollowerRecord* records, uint16_t n,
                                             uint8_t force) {

@@ -160,6 +160,9 @@ class ContextCache : public ContextStore, public ContextWordStore {
   // --- Pairs and three-word contexts (kind 2: the pair form, kind 3: the triple form) ---
   // The count of the pair in application context 1; 3 for a word cache.
   EngineResult pairCount(WordId first, WordId next, uint16_t* count);
+  // Whether the pair is held in application context 1 for completions only (its follower's age
+  // is kCompletionOnlyAge): never offered before a word's first key.
+  bool isCompletionOnlyPair(WordId first, WordId next);
   EngineResult replaceFollowers(WordId first, uint32_t context, const FollowerRecord* records,
                                 uint16_t n, uint8_t force);
   EngineResult collectFollowers(WordId first, uint32_t context, FollowerRecord* records,

@@ -119,7 +119,7 @@ EngineResult ContextStore::collectTriplePredictions(WordId first, WordId second,
 
 EngineResult ContextStore::collectPairPredictions(WordId first, uint32_t context, BestNList* list,
                                                   const CandidatePages* exclusions,
-                                                  uint8_t skipUserWords) {
+                                                  uint8_t skipUserWords, uint8_t nextWordsOnly) {
   if (!validContext(context) || list == nullptr) return kResultBadArgument;
   if (!loaded_ || kind_ != kContextKindPairs) return kResultNotInitialised;
   if (!ownsWordId(first) || list->capacity == 0) return kResultNotFound;
@@ -128,9 +128,11 @@ EngineResult ContextStore::collectPairPredictions(WordId first, uint32_t context
   const FollowerList<PairFollower>* followers = findPairList(first, context);
   if (followers == nullptr) return kResultNotFound;
   if (!isUserStore() && cache.compressedDictionary() == nullptr) return kResultDictionaryMissing;
+  const bool completionsHeld = nextWordsOnly != 0 && !isUserStore();
   for (uint16_t i = 0; i < followers->count; ++i) {
     const PairFollower& f = followers->followers[i];
     if (cache.isWordDisabled(f.next) || !admitted(f.next)) continue;
+    if (completionsHeld && f.age == kCompletionOnlyAge) continue;
     if (skipUserWords && wordIdSlotByte(f.next) == kUserStoreId) continue;
     if (ContextCache::isExcludedByCandidates(exclusions, f.next, wordIdSlotByte(f.next))) continue;
     if (cache.passesMeaningfulFilter(f.next)) list->insert(f.next, f.count, 0);

@@ -134,8 +134,11 @@ class ContextStore : public ContextStoreBase {
   // store holds no follower of it there (or would refuse it), so that a caller asking after many
   // words asks nothing after this one.
   bool mayHoldPairsAfter(WordId first, uint32_t context);
+  // nextWordsOnly: without the followers held for completions only (kCompletionOnlyAge) of a
+  // dictionary's store.
   EngineResult collectPairPredictions(WordId first, uint32_t context, BestNList* list,
-                                      const CandidatePages* exclusions, uint8_t skipUserWords);
+                                      const CandidatePages* exclusions, uint8_t skipUserWords,
+                                      uint8_t nextWordsOnly = 0);
   EngineResult collectPairCandidates(WordId first, uint32_t context,
                                      const WordIdRangeFilter& filter, const uint32_t* userIds,
                                      uint64_t userIdCount, const std::vector<uint32_t>* autoTextIds,

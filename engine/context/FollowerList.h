@@ -40,6 +40,11 @@ inline constexpr uint32_t kMaxFollowers = 300;
 inline constexpr uint32_t kMaxFollowerCount = 65535;
 inline constexpr uint32_t kRescaleFollowersAbove = 32000;
 inline constexpr uint8_t kClockWrap = 255;
+// The age of a shipped follower held for completions only: the engine offers it once a word's
+// first key is typed, never before it (the Korean pairs only the movie reviews attest). Every
+// follower learned (or lowered) takes an age of 1 or more, so a pair the user writes is a next word
+// again; in wrap mode a follower not learned for 255 learning events of its list ages down to it.
+inline constexpr uint16_t kCompletionOnlyAge = 0;
 
 struct PairFollower {
   WordId next;

@@ -261,10 +261,12 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
                                         BestNList* followers);
   EngineResult replaceFollowingWords(WordId word, uint32_t context, const FollowerRecord* list,
                                      uint16_t kind, uint16_t length, uint8_t force);
+  // nextWordsOnly: without the pairs the dictionaries' caches hold for completions only.
   EngineResult collectContextPredictionsForContext(WordId word, uint32_t context, uint16_t kind,
                                                    BestNList* out, uint8_t clear,
                                                    const CandidatePages* exclusions,
-                                                   uint8_t skipUserWords);
+                                                   uint8_t skipUserWords,
+                                                   uint8_t nextWordsOnly = 0);
   EngineResult collectContextPredictions(WordId word, uint32_t context, uint16_t kind,
                                          BestNList* out, uint8_t allContexts,
                                          const CandidatePages* exclusions, uint8_t skipUserWords);

@@ -508,7 +508,7 @@ EngineResult DictionaryManager::replaceFollowingWords(WordId word, uint32_t cont
 
 EngineResult DictionaryManager::collectContextPredictionsForContext(
     WordId word, uint32_t context, uint16_t kind, BestNList* out, uint8_t clear,
-    const CandidatePages* exclusions, uint8_t skipUserWords) {
+    const CandidatePages* exclusions, uint8_t skipUserWords, uint8_t nextWordsOnly) {
   if (!isPairOrTriple(kind)) return kResultNotInitialised;
   if (out == nullptr) return kResultBadArgument;
   if (clear != 0) out->count = 0;
@@ -518,7 +518,8 @@ EngineResult DictionaryManager::collectContextPredictionsForContext(
         (id != currentLanguageId_ && id != kSharedDictionary && id != kDictionaryUser)) {
       return kResultNotFound;
     }
-    return cache->collectPairPredictions(word, context, out, exclusions, skipUserWords);
+    return cache->collectPairPredictions(word, context, out, exclusions, skipUserWords,
+                                         nextWordsOnly);
   });
   if (result != kResultSuccess && result != kResultFalse) return result;
   return out->count != 0 ? kResultSuccess : kResultNotFound;

@@ -93,19 +93,25 @@ bool writeTable(const std::string& path, const std::string& text, std::string& e
 // another. The ages a list is written with therefore follow its counts, the rarest follower the
 // oldest, so that learning pushes out the rarest pairs first and never a common one merely because
 // it was counted first. They lie within 1 to kShippedAgeSpan, so that the user's learning takes
-// younger ages for that many learning events before the list's clock wraps.
+// younger ages for that many learning events before the list's clock wraps. The pairs held for
+// completions only are stamped kCompletionOnlyAge, older than every other, and go first.
 constexpr uint32_t kShippedAgeSpan = 127;
 
-void stampAgesByCount(FollowerList<PairFollower>* list) {
-  std::vector<uint16_t> order(list->count);
-  for (uint16_t i = 0; i < list->count; ++i) order[i] = i;
-  const PairFollower* followers = list->followers;
+void stampAgesByCount(FollowerList<PairFollower>* list, const PairSet& completionOnly) {
+  std::vector<uint16_t> order;
+  PairFollower* followers = list->followers;
+  for (uint16_t i = 0; i < list->count; ++i) {
+    if (completionOnly.contains({list->first, followers[i].next})) {
+      followers[i].age = kCompletionOnlyAge;
+    } else {
+      order.push_back(i);
+    }
+  }
   std::stable_sort(order.begin(), order.end(), [followers](uint16_t a, uint16_t b) {
     return followers[a].count < followers[b].count;
   });
   for (size_t rank = 0; rank < order.size(); ++rank) {
-    list->followers[order[rank]].age =
-        static_cast<uint16_t>(1 + rank * kShippedAgeSpan / order.size());
+    followers[order[rank]].age = static_cast<uint16_t>(1 + rank * kShippedAgeSpan / order.size());
   }
   list->settleAges();
 }
@@ -124,7 +130,8 @@ bool savePairs(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersio
   }
   for (auto pair = counts.pairs.begin(); result == kResultSuccess && pair != counts.pairs.end();
        pair = counts.pairs.upper_bound({pair->first.first, UINT32_MAX})) {
-    if (auto* list = cache->findPairList(pair->first.first, kPairContext)) stampAgesByCount(list);
+    if (auto* list = cache->findPairList(pair->first.first, kPairContext))
+      stampAgesByCount(list, counts.completionOnly);
   }
   if (result == kResultSuccess) result = cache->saveAs(path.c_str(), 0);
   if (result != kResultSuccess) {
@@ -414,12 +421,35 @@ bool addEntryTable(const std::string& table, size_t length, uint8_t id, uint32_t
   return true;
 }
 
+// Adds the pairs of a table of entry index pairs (completion-only) to *pairs; false with the line
+// number in error for a line of other shape.
+bool addEntryPairs(const std::string& table, uint8_t id, uint32_t entries, PairSet* pairs,
+                   std::string& error) {
+  std::istringstream lines(table);
+  std::string line;
+  for (uint64_t number = 1; std::getline(lines, line); ++number) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    uint64_t first = 0, next = 0;
+    std::string rest;
+    if (!(fields >> first >> next) || (fields >> rest) || first == 0 || next == 0 ||
+        first > entries || next > entries) {
+      error =
+          "completion-only table line " + std::to_string(number) + " does not fit the dictionary";
+      return false;
+    }
+    pairs->emplace(makeWordId(static_cast<uint32_t>(first), id),
+                   makeWordId(static_cast<uint32_t>(next), id));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
                             const std::string& pairsPath, const std::string& triplesPath,
                             const std::string& pairsTablePath, std::string& error,
-                            const TripleTable* triples) {
+                            const TripleTable* triples, const std::string* completionOnly) {
   CompressedDictionary dictionary;
   uint8_t id = 0;
   uint32_t dataVersion = 0;
@@ -429,6 +459,10 @@ bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string
   if (!addEntryTable(table, 2, id, entries, "pair", &counts, error)) return false;
   if (triples != nullptr &&
       !addEntryTable(triples->table, 3, id, entries, "triple", &counts, error)) {
+    return false;
+  }
+  if (completionOnly != nullptr &&
+      !addEntryPairs(*completionOnly, id, entries, &counts.completionOnly, error)) {
     return false;
   }
   // The tables' writers chose their n-grams: every one is kept, and as many three-word contexts

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -28,9 +29,13 @@ namespace contextfile {
 
 inline constexpr uint32_t kMinNgramCount = 2;
 
+using PairSet = std::set<std::pair<WordId, WordId>>;
+
 struct NgramCounts {
   std::map<std::pair<WordId, WordId>, uint32_t> pairs;
   std::map<std::tuple<WordId, WordId, WordId>, uint32_t> triples;
+  // Of the pairs, those held for completions only (stamped kCompletionOnlyAge).
+  PairSet completionOnly;
 };
 
 // Maps a lower-cased word to its WordId; 0 when the dictionary does not hold it.
@@ -98,11 +103,15 @@ struct TripleTable {
 // index, count, tab-separated; entries of the dictionary at dictionaryPath), pruned as
 // pruneNgrams does but keeping every count (the table's writer chose its pairs), to pairsPath with
 // the kept pairs' table at pairsTablePath, and to triplesPath the three-word cache (a key trie) of
-// every context of `triples`, empty without them. False with a message on a line that does not fit
-// the dictionary or any failure.
+// every context of `triples`, empty without them. The pairs of completionOnly (one line per pair:
+// entry index and next entry index, tab-separated; pairs the first table lacks are passed over)
+// are held for completions only: the engine offers them once a word's first key is typed, never
+// before it (kCompletionOnlyAge). False with a message on a line that does not fit the dictionary
+// or any failure.
 bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
                             const std::string& pairsPath, const std::string& triplesPath,
                             const std::string& pairsTablePath, std::string& error,
-                            const TripleTable* triples = nullptr);
+                            const TripleTable* triples = nullptr,
+                            const std::string* completionOnly = nullptr);
 
 }  // namespace contextfile

@@ -186,15 +186,31 @@ std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
   return table;
 }
 
+// A pair's count as the pair cache stores it; 0 for a pair left out.
+static long long storedPairCount(double counted) {
+  const auto count = std::llround(counted);
+  if (count < kMinPairCount) return 0;
+  return std::max<long long>(kMinPairCount,
+                             std::llround(kPairCountScale * std::log(static_cast<double>(count))));
+}
+
 std::string pairTable(const KoreanWordCounter& counter) {
   std::string table;
   for (const auto& [pair, counted] : counter.pairs()) {
-    const auto count = std::llround(counted);
-    if (count < kMinPairCount) continue;
-    const auto stored = std::max<long long>(
-        kMinPairCount, std::llround(kPairCountScale * std::log(static_cast<double>(count))));
+    const long long stored = storedPairCount(counted);
+    if (stored == 0) continue;
     table += std::to_string(pair.first) + "\t" + std::to_string(pair.second) + "\t" +
              std::to_string(stored) + "\n";
+  }
+  return table;
+}
+
+std::string completionOnlyTable(const KoreanWordCounter& counter,
+                                const std::set<std::pair<uint32_t, uint32_t>>& notNextWords) {
+  std::string table;
+  for (const auto& [pair, counted] : counter.pairs()) {
+    if (storedPairCount(counted) == 0 || !notNextWords.contains(pair)) continue;
+    table += std::to_string(pair.first) + "\t" + std::to_string(pair.second) + "\n";
   }
   return table;
 }

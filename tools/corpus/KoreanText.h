@@ -126,4 +126,9 @@ std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
 // index, its count scaled as kPairCountScale says.
 std::string pairTable(const KoreanWordCounter& counter);
 
+// `first\tnext` for each pair of pairTable that is one of notNextWords (by entry index): the pair
+// cache holds them for completions only, never offered before a word's first key.
+std::string completionOnlyTable(const KoreanWordCounter& counter,
+                                const std::set<std::pair<uint32_t, uint32_t>>& notNextWords);
+
 }  // namespace kocorpus

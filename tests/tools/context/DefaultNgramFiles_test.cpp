@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "BestNList.h"
 #include "engine/context/ContextCache.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 
@@ -202,18 +203,72 @@ TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
   ContextCacheRegistry::instance().reset();
 }
 
+// The numbered words' dictionary and where its pair and three-word caches go.
+class NumberedWordCachesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ContextCacheRegistry::instance().reset(); }
+  void TearDown() override { ContextCacheRegistry::instance().reset(); }
+  static WordId word(uint32_t index) { return makeWordId(index, 2); }
+
+  dictionarytest::DictionaryFiles files;
+  const std::string dictionaryPath = writeNumberedWords(files);
+  const std::string pairsPath = files.dir() / "test_1.vqc";
+  const std::string triplesPath = files.dir() / "test_2.vqc";
+};
+
+// The pairs of a completion-only table are held for completions only: they keep their counts, but
+// a list of next words leaves them out until the user writes one of them, which makes it a next
+// word as any other pair the user writes. A listed pair the counted table lacks is passed over; a
+// line that does not fit the dictionary fails the run and names its line.
+TEST_F(NumberedWordCachesTest, PairsHeldForCompletionsOnlyAreNoNextWordsUntilWritten) {
+  const std::string completionOnly = "1\t2\n1\t9\n5\t6\n";
+  std::string error;
+  ASSERT_TRUE(contextfile::makePairFilesFromTable(
+      dictionaryPath, "1\t2\t9\n1\t3\t5\n1\t4\t3\n5\t6\t4\n", pairsPath, triplesPath,
+      files.dir() / "pairs.tsv", error, nullptr, &completionOnly))
+      << error;
+  CompressedDictionary dictionary;
+  ContextCache cache(nullptr, 0, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(loadOver(&dictionary, dictionaryPath, &cache, pairsPath));
+  const auto collected = [&](uint32_t first, uint8_t nextWordsOnly) {
+    BestNList best;
+    best.init(10);
+    std::map<uint32_t, uint32_t> counts;
+    if (cache.collectPairPredictions(word(first), 1, &best, nullptr, 0, nextWordsOnly) ==
+        kResultSuccess) {
+      for (uint16_t i = 0; i < best.count; ++i)
+        counts[wordIdIndex(best.entries[i].id)] = best.entries[i].score;
+    }
+    best.release();
+    return counts;
+  };
+  using Counts = std::map<uint32_t, uint32_t>;
+  EXPECT_EQ(collected(1, 0), (Counts{{2, 9}, {3, 5}, {4, 3}}));
+  EXPECT_EQ(collected(1, 1), (Counts{{3, 5}, {4, 3}}));
+  EXPECT_TRUE(cache.isCompletionOnlyPair(word(1), word(2)));
+  EXPECT_FALSE(cache.isCompletionOnlyPair(word(1), word(3)));
+  EXPECT_FALSE(cache.isCompletionOnlyPair(word(1), word(9)));
+  // A list of completion-only pairs alone offers no next word; one the user writes is one.
+  EXPECT_EQ(collected(5, 1), Counts{});
+  ASSERT_EQ(cache.learnPair(word(1), word(2), 1, 2, 0), kResultSuccess);
+  ASSERT_EQ(cache.learnPair(word(5), word(6), 1, 2, 0), kResultSuccess);
+  EXPECT_EQ(collected(1, 1), (Counts{{2, 11}, {3, 5}, {4, 3}}));
+  EXPECT_EQ(collected(5, 1), (Counts{{6, 6}}));
+  EXPECT_FALSE(cache.isCompletionOnlyPair(word(1), word(2)));
+
+  const std::string bad = "1\t2\n1\t999\n";
+  EXPECT_FALSE(contextfile::makePairFilesFromTable(dictionaryPath, "1\t2\t9\n", pairsPath,
+                                                   triplesPath, files.dir() / "pairs.tsv", error,
+                                                   nullptr, &bad));
+  EXPECT_NE(error.find("completion-only table line 2"), std::string::npos) << error;
+}
+
 // A table of counted pairs and one of counted three-word contexts (entry indexes) make the pair
 // cache and a three-word cache that holds every context counted, even once, with its count; the
 // tables of what each holds list them, and the cache answers which two words begin a context. A
 // line of the triple table that does not fit the dictionary fails the run and names its line;
 // without a triple table the three-word cache is empty.
-TEST(DefaultNgramFilesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
-  ContextCacheRegistry::instance().reset();
-  dictionarytest::DictionaryFiles files;
-  const std::string dictionaryPath = writeNumberedWords(files);
-  const auto word = [](uint32_t index) { return makeWordId(index, 2); };
-  const std::string pairsPath = files.dir() / "test_1.vqc";
-  const std::string triplesPath = files.dir() / "test_2.vqc";
+TEST_F(NumberedWordCachesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
   const std::string triplesTable = files.dir() / "triples.tsv";
   std::string error;
   contextfile::TripleTable triples{"1\t2\t3\t1\n1\t2\t4\t7\n5\t2\t3\t2\n", triplesTable};
@@ -262,7 +317,6 @@ TEST(DefaultNgramFilesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
   ASSERT_NO_FATAL_FAILURE(loadOver(&dictionary, dictionaryPath, &cache, triplesPath));
   uint16_t count = 0;
   EXPECT_EQ(cache.getTripleCount(word(1), word(2), word(3), 1, &count), kResultNotFound);
-  ContextCacheRegistry::instance().reset();
 }
 
 }  // namespace

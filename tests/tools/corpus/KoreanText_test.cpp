@@ -129,5 +129,15 @@ TEST_F(KoreanWordCounterTest, ScalesTheKeptPairCounts) {
   EXPECT_EQ(pairTable(*counter_), "3\t5\t9\n8\t6\t2\n");
 }
 
+// The pairs that are no next words go into the completion-only table by entry, those the pair
+// table keeps only: 한국 사용 is kept, 한국 없는말 and a pair counted once are not.
+TEST_F(KoreanWordCounterTest, ListsTheKeptPairsThatAreNoNextWords) {
+  counter_->addPair(U"한국", U"사용", 100);
+  counter_->addPair(U"파일", U"열기를", 1);
+  const std::set<std::pair<uint32_t, uint32_t>> notNextWords = {{3, 5}, {8, 7}, {9, 9}};
+  EXPECT_EQ(completionOnlyTable(*counter_, notNextWords), "3\t5\n");
+  EXPECT_EQ(completionOnlyTable(*counter_, {}), "");
+}
+
 }  // namespace
 }  // namespace kocorpus

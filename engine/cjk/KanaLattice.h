@@ -68,6 +68,16 @@ struct KanaCostModel {
   double leastCountChance = 1e-9;
   // The cost of a kana no word reads: a path can always pass, but through any word sooner.
   int32_t unknownWordCost = 10000;
+  // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
+  // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it
+  // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday
+  // development items, then measuring the everyday / help-page development sets: 89.4 / 93.4 % at
+  // 300 and at 1000 (87.2 / 93.4 % learning nothing); 1000 keeps a margin where the counts favour
+  // the rival (付いた's pair is counted ten times 着いた's).
+  double learnedWordCost = 1000.0;
+  // The step from a word to the word the user picked right after it costs this much less (at 0
+  // the same sets give 89.1 / 93.3 %, where every pick's words were learned).
+  double learnedPairCost = 500.0;
 };
 
 inline constexpr KanaCostModel kKanaCostModel{};

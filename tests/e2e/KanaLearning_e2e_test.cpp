@@ -44,6 +44,10 @@ const Pick kPicks[] = {
     {"かえる", "変える", {{"よていをかえる", "予定を変える"}, {"いろをかえる", "色を変える"}},
      {"いえにかえる", "はやくかえる"}},
     {"きく", "聞く", {{"おとをきく", "音を聞く"}, {"はなしをきく", "話を聞く"}}, {"きくのはな"}},
+    // A reading with a mark is learned run by run: 箸 of はしを、 carries to はしを without it, and
+    // 橋 stays where the bridge is crossed.
+    {"はしを、", "箸を、", {{"はしをとって", "箸を取って"}, {"はしをください", "箸をください"}},
+     {"はしをわたる"}},
 };
 
 class KanaLearningTest : public test::EngineServiceTest {

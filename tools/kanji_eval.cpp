@@ -143,7 +143,8 @@ int measure(const evaltool::Options& options) {
 int main(int argc, char** argv) {
   const std::optional<evaltool::Options> options = evaltool::parseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: kanji_eval <data folder> <set.tsv> [--show N] [--limit N] "
+    std::fprintf(stderr,
+                 "usage: kanji_eval <data folder> <set.tsv> [--show N] [--limit N] "
                  "[--learn <picks.tsv>]\n");
     return 2;
   }

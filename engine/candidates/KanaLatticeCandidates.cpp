@@ -224,9 +224,9 @@ size_t DataSetWords::wordsOf(const char16_t* reading, size_t length, KanaLattice
 }
 
 // A learned word of a span that another word wins alone (its path as a whole reading: its cost,
-// the joins from and to the edges and its counted chance) costs enough less to win it by KanaCostModel::learnedWordCost; one
-// that wins it already keeps its cost, so that a pick of the word a reading gave anyway changes
-// nothing where the words around it ask for another.
+// the joins from and to the edges and its counted chance) costs enough less to win it by
+// KanaCostModel::learnedWordCost; one that wins it already keeps its cost, so that a pick of the
+// word a reading gave anyway changes nothing where the words around it ask for another.
 int32_t DataSetWords::learnedCost(const std::vector<KanaLatticeWord>& found,
                                   const std::vector<int32_t>& costs, size_t learned) {
   const auto alone = [&](size_t k) {
@@ -326,8 +326,10 @@ void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, W
                             [&](const std::u16string& reading, const std::u16string& text) {
                               conversions.emplace_back(reading, text);
                             });
-  const KanaSpanWords spans = [&](const char16_t* reading, size_t length)
-      -> const std::vector<KanaLatticeWord>& { return words.spanWords(reading, length); };
+  const KanaSpanWords spans = [&](const char16_t* reading,
+                                  size_t length) -> const std::vector<KanaLatticeWord>& {
+    return words.spanWords(reading, length);
+  };
   const KanaFirstConversion first = [&](const std::u16string& reading) {
     KanaLatticePath path;
     char16_t text[kLookupMaxUnits + 1] = {};

@@ -73,7 +73,7 @@ struct KanaCostModel {
   // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday
   // development items, then measuring the everyday / help-page development sets: 89.4 / 93.4 % at
   // 300 and at 1000 (87.2 / 93.4 % learning nothing). At 1000 a learned 箸 (picked in 箸を、)
-  // also takes はしをわたる from 橋を渡る with the learned pair 箸 を; at 300 the sentence keeps it.
+  // also takes はしをわたる from 橋を渡る with the learned pair 箸 を; 300 leaves the bridge.
   double learnedWordCost = 300.0;
   // The step from a word to the word the user picked right after it costs this much less (at 0
   // the same sets give 89.1 / 93.3 %, where every pick's words were learned).

@@ -29,8 +29,8 @@ void LearnedKanaWords::begin(uint64_t revision, uint64_t dataSet) {
 }
 
 // The path of the fewest data-set words that reads `reading` and spells `text`, the cheapest by
-// the words' costs among those; empty when there is none. The states are (kana read, units spelt); each word read moves forward in both, so one pass in
-// reading order settles them.
+// the words' costs among those; empty when there is none. The states are (kana read, units spelt);
+// each word read moves forward in both, so one pass in reading order settles them.
 std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16string& reading,
                                                                  const std::u16string& text,
                                                                  const KanaSpanWords& spanWords) {

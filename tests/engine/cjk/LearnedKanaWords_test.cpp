@@ -10,8 +10,8 @@ namespace learned_kana_words_test {
 
 enum Id : WordId { kTsuku = 1, kAttach, kPast, kHarbour, kIta, kHome, kChange };
 
-// The words of a few spans: つい as 着い or 付い, た, つ as 津, いた as いた (a word of two kana, so
-// that 津 いた reads ついた in two words as well), いえ as 家 and かえる as 変える.
+// The words of a few spans: つい as 着い or 付い, た, つ as 津, いた as いた (a word of two kana,
+// so that 津 いた reads ついた in two words as well), いえ as 家 and かえる as 変える.
 class SpanWords {
  public:
   SpanWords() {

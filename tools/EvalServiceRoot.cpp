@@ -41,6 +41,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       const std::optional<size_t> n = count(argv[++i]);
       if (!n) return std::nullopt;
       (arg == "--show" ? options.show : options.limit) = *n;
+    } else if (arg == "--learn") {
+      if (i + 1 == argc) return std::nullopt;
+      options.learn = argv[++i];
     } else {
       positional.push_back(arg);
     }

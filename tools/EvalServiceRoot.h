@@ -14,10 +14,11 @@
 
 namespace evaltool {
 
-// <data folder> <set.tsv> [--show N] [--limit N]
+// <data folder> <set.tsv> [--show N] [--limit N] [--learn <picks.tsv>]
 struct Options {
   std::string data;
   std::string set;
+  std::string learn;  // a set whose items are picked before the set is measured; empty: none
   size_t show = 0;
   size_t limit = SIZE_MAX;
 };

@@ -234,7 +234,7 @@ int measure(const evaltool::Options& options) {
 
 int main(int argc, char** argv) {
   const std::optional<evaltool::Options> options = evaltool::parseOptions(argc, argv);
-  if (!options) {
+  if (!options || !options->learn.empty()) {
     std::fprintf(stderr, "usage: chinese_eval <data folder> <set.tsv> [--show N] [--limit N]\n");
     return 2;
   }

@@ -1,7 +1,7 @@
 // kanji_eval: how well kana input converts readings into written Japanese, as a user of the HMI
 // meets it; a figure, not a test.
 //
-//   kanji_eval <data folder> <set.tsv> [--show N] [--limit N]
+//   kanji_eval <data folder> <set.tsv> [--show N] [--limit N] [--learn <picks.tsv>]
 //
 // The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h) of text the data is not
 // counted from: the help-page sets ja_corpus_tool writes, the outside sets it writes from the
@@ -18,6 +18,13 @@
 // emptied (removeAllSymbols), so no item sees another's text or context. Nothing is selected, so
 // nothing is learned. The given folder is never written.
 //
+// With --learn, the items of another set (of the same form) are picked first, as a user teaches
+// the converter: each reading is typed, and where its surface is on the first page it is selected
+// (selectCandidate) and the text cleared (clear); then the set is measured as above. The count of
+// picks made and of those whose surface was not on the page is printed before the figures. This
+// shows what the user's picks do to readings that hold them (learn the words set, measure the
+// sentences) and to readings that do not (measure another kind of text).
+//
 // A key or a build the service refuses (a result other than 0) is counted and shown.
 //
 // Printed, overall and by reading length (5-9, 10-14, 15-19, 20-25 kana; the items of other
@@ -28,6 +35,7 @@
 // surface, both in UTF-16 units, and the items with a refusal. --show N prints the first N items
 // whose first candidate is not the surface or that met a refusal; --limit N measures the first N
 // items only. Time is not measured here (bench/).
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -77,12 +85,37 @@ void report(const kanjieval::Score& score) {
     std::printf("(%zu items outside 5-25 kana count only in \"all\")\n", score.outsideBuckets());
 }
 
+// Picks the surface of each item where the first page holds it; false when the set cannot be read.
+bool learn(const evaltool::Options& options, std::string& error) {
+  std::vector<kanjieval::Item> picks;
+  evaltool::Options learned = options;
+  learned.set = options.learn;
+  learned.limit = SIZE_MAX;
+  if (!evaltool::loadSet(learned, kanjieval::readSet, &picks, error)) return false;
+  size_t picked = 0;
+  for (const kanjieval::Item& item : picks) {
+    for (const char16_t c : item.kana) IME_AddSymbol(c);
+    int built = 0;
+    IME_BuildCandidates(&built);
+    std::vector<std::string> page = IME_GetCandidates();
+    if (page.size() > kPageSize) page.resize(kPageSize);
+    const auto at = std::find(page.begin(), page.end(), item.surface);
+    if (at != page.end() && IME_SelectCandidate(static_cast<int>(at - page.begin())) == 0) ++picked;
+    IME_Clear();
+    IME_RemoveAllSymbols();
+  }
+  std::printf("learned %zu picks of %zu (%zu not on the first page)\n", picked, picks.size(),
+              picks.size() - picked);
+  return true;
+}
+
 int measure(const evaltool::Options& options) {
   std::vector<kanjieval::Item> items;
   std::string error;
   evaltool::ServiceRoot root;
   if (!evaltool::loadSet(options, kanjieval::readSet, &items, error) ||
-      !root.startService("kanji_eval", options.data, kJapanese, kKanaInput, error)) {
+      !root.startService("kanji_eval", options.data, kJapanese, kKanaInput, error) ||
+      (!options.learn.empty() && !learn(options, error))) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;
   }
@@ -110,7 +143,9 @@ int measure(const evaltool::Options& options) {
 int main(int argc, char** argv) {
   const std::optional<evaltool::Options> options = evaltool::parseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: kanji_eval <data folder> <set.tsv> [--show N] [--limit N]\n");
+    std::fprintf(stderr,
+                 "usage: kanji_eval <data folder> <set.tsv> [--show N] [--limit N] "
+                 "[--learn <picks.tsv>]\n");
     return 2;
   }
   return measure(*options);

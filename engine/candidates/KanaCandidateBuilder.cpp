@@ -120,7 +120,8 @@ EngineResult KanaCandidateBuilder::buildKanaCandidates(TokenNode* olderContext,
   }
   if (fill) {
     fillKanaPage(r);
-    // A conversion the user committed for this very reading leads, whatever the costs rank.
+    // A conversion the user committed for this very reading leads: the learned costs carry its
+    // words into other readings, but the words around them may outweigh those costs here.
     putFirst(r.request->candidates, r.userLead);
     preferNavigationPlaces(r);
   }

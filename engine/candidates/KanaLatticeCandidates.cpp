@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -25,14 +26,17 @@
 #include "engine/candidates/JapanesePhraseSegmentation.h"
 #include "engine/candidates/JapaneseWordCosts.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
+#include "engine/candidates/UserReadingWords.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/KanaLattice.h"
+#include "engine/cjk/LearnedKanaWords.h"
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/session/SessionRecords.h"
 
 namespace {
@@ -44,6 +48,8 @@ constexpr size_t kMostSpansKept = 4096;
 // The lattice's conversions a page begins with: the best path and the others a user who finds it
 // wrong looks at next (the other words of its first span, the next cheapest paths).
 constexpr size_t kMostLatticeCandidates = 5;
+// The longest reading a pick is learned under (EngineCore::learnCjkWord's longest Japanese word).
+constexpr size_t kLongestLearnedReading = 20;
 // The paths of each kind asked of the lattice before they are merged.
 constexpr size_t kPathsAsked = kKanaLatticeKeptPaths;
 
@@ -54,14 +60,15 @@ class DataSetWords final : public KanaLatticeWords {
  public:
   DataSetWords(BuilderState& state, CjkBridge& bridge, WordLookup& words,
                DictionaryManager* manager, const JapaneseCostTable& costs, uint32_t context,
-               double normaliser)
+               double normaliser, const LearnedKanaWords& learned)
       : state_(state),
         bridge_(bridge),
         words_(words),
         manager_(manager),
         costs_(costs),
         context_(context),
-        normaliser_(normaliser) {}
+        normaliser_(normaliser),
+        learned_(learned) {}
 
   size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
                  size_t capacity) override;
@@ -72,7 +79,12 @@ class DataSetWords final : public KanaLatticeWords {
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
 
+  // The words of the span at their table costs, looked up or remembered.
+  const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
+
  private:
+  int32_t learnedCost(const std::vector<KanaLatticeWord>& found, const std::vector<int32_t>& costs,
+                      size_t learned);
   struct Counts {
     uint64_t count = 0;
     uint64_t followers = 0;
@@ -90,9 +102,6 @@ class DataSetWords final : public KanaLatticeWords {
   // What the caches' count of the word takes off its table cost.
   KanaLatticeWord counted(KanaLatticeWord word) const;
 
-  // The words of the span at their table costs, looked up or remembered.
-  const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
-
   BuilderState& state_;
   CjkBridge& bridge_;
   WordLookup& words_;
@@ -100,6 +109,7 @@ class DataSetWords final : public KanaLatticeWords {
   const JapaneseCostTable& costs_;
   const uint32_t context_;
   const double normaliser_;
+  const LearnedKanaWords& learned_;
   const KanaCostModel& model_ = kKanaCostModel;
   std::unordered_map<WordId, Counts> counts_;
   std::unordered_map<uint64_t, bool> tripleContexts_;
@@ -132,7 +142,8 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
   counts.pathFollowers = before.followers;
   counts.matchCount = count;
   counts.pairCount = before.pairsAfter ? cachedPairCount(manager_, previous, word, context_) : 0;
-  return -model_.pairCountCost * std::log1p(static_cast<double>(counts.pairCount)) +
+  const double learned = learned_.isLearnedPair(previous, word) ? model_.learnedPairCost : 0.0;
+  return -model_.pairCountCost * std::log1p(static_cast<double>(counts.pairCount)) - learned +
          countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
 }
 
@@ -221,9 +232,16 @@ KanaLatticeWord DataSetWords::counted(KanaLatticeWord word) const {
 
 size_t DataSetWords::wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
                              size_t capacity) {
+  const std::vector<KanaLatticeWord>& found = spanWords(reading, length);
+  std::vector<int32_t> costs(found.size());
+  for (size_t k = 0; k < found.size(); ++k) costs[k] = counted(found[k]).cost;
   size_t count = 0;
-  for (const KanaLatticeWord& word : spanWords(reading, length))
-    keepCheapest(counted(word), out, &count, capacity);
+  for (size_t k = 0; k < found.size(); ++k) {
+    KanaLatticeWord word = found[k];
+    word.cost = costs[k];
+    if (learned_.isLearned(reading, length, word.id)) word.cost = learnedCost(found, costs, k);
+    keepCheapest(word, out, &count, capacity);
+  }
   return count;
 }
 
@@ -234,6 +252,26 @@ size_t DataSetWords::entryWords(uint32_t entry, const char16_t* reading, size_t 
   size_t count = 0;
   for (const KanaLatticeWord& word : found) keepCheapest(counted(word), out, &count, capacity);
   return count;
+}
+
+// A learned word of a span that another word wins alone (its path as a whole reading: its cost,
+// the joins from and to the edges and its counted chance) costs enough less to win it by
+// KanaCostModel::learnedWordCost; one that wins it already keeps its cost, so that a pick of the
+// word a reading gave anyway changes nothing where the words around it ask for another.
+int32_t DataSetWords::learnedCost(const std::vector<KanaLatticeWord>& found,
+                                  const std::vector<int32_t>& costs, size_t learned) {
+  const auto alone = [&](size_t k) {
+    const KanaLatticeWord& w = found[k];
+    return costs_.joinCost(kJapaneseEdgeClass, w.left) + costs[k] +
+           costs_.joinCost(w.right, kJapaneseEdgeClass) + stepCost(0, w.id);
+  };
+  const double own = alone(learned);
+  double rival = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (found[k].id != found[learned].id) rival = std::min(rival, alone(k));
+  }
+  if (own <= rival) return costs[learned];
+  return static_cast<int32_t>(std::lround(costs[learned] - (own - rival) - model_.learnedWordCost));
 }
 
 // Whether the text is not empty and each of its units is of the kind.
@@ -305,82 +343,44 @@ std::u16string latticeReading(const InputRecord& input, bool kana) {
                         unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits));
 }
 
-// A text of the page at the lattice's cost.
-struct CostedText {
-  double cost = 0.0;
-  std::u16string text;
-};
-
-// The cheapest path of a phrase's words (one word or several) read by key[0, units): each word's
-// dictionary entry read by a piece of the key, the pieces in order, in each of its classes there;
-// over every way to cut the key. False when no cut gives each word a class.
-bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t units,
-                        DataSetWords& words, KanaLattice& lattice, CostedText* best) {
-  KanaLatticeWord chosen[kWordCandidateUnits];
-  bool found = false;
-  const auto cut = [&](const auto& self, size_t word, size_t at) -> void {
-    if (word == phrase.unitCount) {
-      if (at != units) return;
-      const double cost = lattice.wordsPathCost(chosen, word, words);
-      if (found && cost >= best->cost) return;
-      found = true;
-      best->cost = cost;
-      best->text.clear();
-      for (size_t k = 0; k < word; ++k) best->text += chosen[k].text;
-      return;
-    }
-    const size_t after = phrase.unitCount - word - 1;
-    for (size_t end = at + 1; end + after <= units; ++end) {
-      KanaLatticeWord classes[kMostWordClasses];
-      const size_t count = words.entryWords(wordIdIndex(phrase.unitIds[word]), key + at, end - at,
-                                            classes, kMostWordClasses);
-      for (size_t k = 0; k < count; ++k) {
-        chosen[word] = classes[k];
-        self(self, word + 1, end);
-      }
-    }
+// Reads the user's picked conversions again when the user dictionary or the data set has changed
+// since they were read. Each is weighed against what `lattice` (made, and built again after this)
+// gives its reading with nothing learned.
+void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, WordLookup& lookup,
+                        const JapaneseCostTable& costs, DataSetWords& words, KanaLattice* lattice) {
+  const uint64_t revision = user != nullptr ? user->revision() : 0;
+  if (lattice == nullptr || !learned.stale(revision, costs.mapping())) return;
+  learned.begin(revision, costs.mapping());
+  if (user == nullptr) return;
+  std::vector<std::pair<std::u16string, std::u16string>> conversions;
+  forEachUserKanaConversion(*user, lookup, kLanguageJapanese, kLongestLearnedReading,
+                            [&](const std::u16string& reading, const std::u16string& text) {
+                              conversions.emplace_back(reading, text);
+                            });
+  const KanaSpanWords spans = [&](const char16_t* reading,
+                                  size_t length) -> const std::vector<KanaLatticeWord>& {
+    return words.spanWords(reading, length);
   };
-  cut(cut, 0, 0);
-  return found;
+  const KanaFirstConversion first = [&](const std::u16string& reading) {
+    KanaLatticePath path;
+    char16_t text[kLookupMaxUnits + 1] = {};
+    if (lattice->build(reading.data(), reading.size(), 0, 0, costs, words) != kResultSuccess ||
+        lattice->bestPaths(&path, 1) != 1 || !lattice->pathText(path, text, std::size(text))) {
+      return std::u16string();
+    }
+    return std::u16string(text);
+  };
+  for (const auto& [reading, text] : conversions) learned.weigh(reading, text, spans, first);
+  for (const auto& [reading, text] : conversions) learned.learn(reading, text);
+  return count;
 }
 
-// The completions of the reading among the converter's words and phrases of the lists (those of
-// the whole reading and of the longer readings it begins): each read by a longer reading that
-// begins with the typed one, at what the lattice costs the path of its words read by that reading
-// and KanaCostModel's cost of the kana not yet typed; one a text, cheapest first, at most `most`.
-std::vector<CostedText> costCompletions(const std::u16string& reading,
-                                        std::initializer_list<const WordCandidateList*> lists,
-                                        CjkBridge& bridge, DataSetWords& words,
-                                        KanaLattice& lattice, size_t most) {
-  std::vector<CostedText> found;
-  for (const WordCandidateList* list : lists) {
-    for (const WordCandidate& c : *list) {
-      if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
-      char16_t key[kKanaLatticeLongestWord + 1] = {};
-      uint64_t units = 0;
-      // The converter keeps the keys of phrases of n words in its n-th trie.
-      if (bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
-                         c.unitCount - 1) != kResultSuccess ||
-          units <= reading.size() || units > kKanaLatticeLongestWord ||
-          std::u16string_view(key, reading.size()) != reading) {
-        continue;
-      }
-      CostedText path;
-      if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
-      path.cost += kKanaCostModel.completionCost;
-      const auto same = std::find_if(found.begin(), found.end(),
-                                     [&](const CostedText& t) { return t.text == path.text; });
-      if (same == found.end()) {
-        found.push_back(path);
-      } else {
-        same->cost = std::min(same->cost, path.cost);
-      }
-    }
-  }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const CostedText& a, const CostedText& b) { return a.cost < b.cost; });
-  if (found.size() > most) found.resize(most);
-  return found;
+size_t DataSetWords::entryWords(uint32_t entry, const char16_t* reading, size_t length,
+                                KanaLatticeWord* out, size_t capacity) {
+  std::vector<KanaLatticeWord> found;
+  addTableWords(entry, reading, length, found);
+  size_t count = 0;
+  for (const KanaLatticeWord& word : found) keepCheapest(counted(word), out, &count, capacity);
 }
 
 }  // namespace
@@ -396,13 +396,17 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   double normaliser = 0.0;
   if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
   DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
-                     costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser);
+                     costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser,
+                     state_.kanaLearned);
   const bool fits = !reading.empty() && reading.size() <= kKanaLatticeLongestReading;
   std::unique_ptr<KanaLattice>& lattice = state_.kanaLattice;
   if (fits && !lattice) {
     lattice.reset(new (std::nothrow) KanaLattice());
     if (!lattice) r.status = kResultOutOfMemory;
   }
+  learnUserKanaWords(state_.kanaLearned,
+                     static_cast<const UserDictionary*>(services_.words.userDictionary()),
+                     services_.words, costs, words, lattice.get());
   const WordId previous = r.contextCount > 0 ? r.context[0] : 0;
   const WordId earlier = r.contextCount > 1 ? r.context[1] : 0;
   const bool marked = std::any_of(reading.begin(), reading.end(), isKanaLatticeMark);

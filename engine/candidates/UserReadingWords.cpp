@@ -1,6 +1,7 @@
 #include "engine/candidates/UserReadingWords.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "WordId.h"
 #include "engine/core/WordLookup.h"
@@ -10,14 +11,24 @@
 
 namespace {
 
-// The text of a user word's conversion: the texts of its dictionary entries joined.
-bool conversionText(const WordCandidate& c, const UserDictionary& user, WordLookup& words,
-                    uint8_t dictionaryId, std::u16string* text) {
+// The reading the user word of `c` was learned under; false when `c` is no user word.
+bool userReading(const WordCandidate& c, UserDictionary& user, char16_t (&text)[255],
+                 size_t* units) {
+  uint8_t attribute = 0;
+  const WordId word = makeWordId(wordIdIndex(static_cast<WordId>(c.wordId)), kDictionaryUser);
+  if (c.readingBacked == 0 || user.getWord(word, text, &attribute) != kResultSuccess) return false;
+  *units = std::char_traits<char16_t>::length(text);
+  return true;
+}
+
+}  // namespace
+
+bool userConversionText(const UserDictionary& user, WordLookup& words, uint8_t dictionaryId,
+                        uint32_t entry, uint32_t counter, std::u16string* text) {
   int32_t codes[kUserReadingKeyCapacity] = {};
   uint32_t count = 0;
   uint8_t language = 0;
-  if (user.getReadingKeys(wordIdIndex(static_cast<WordId>(c.wordId)), c.value, codes, &count,
-                          &language) != kResultSuccess ||
+  if (user.getReadingKeys(entry, counter, codes, &count, &language) != kResultSuccess ||
       count > kUserReadingKeyCapacity) {
     return false;
   }
@@ -32,17 +43,26 @@ bool conversionText(const WordCandidate& c, const UserDictionary& user, WordLook
   return !text->empty();
 }
 
-// The reading the user word of `c` was learned under; false when `c` is no user word.
-bool userReading(const WordCandidate& c, UserDictionary& user, char16_t (&text)[255],
-                 size_t* units) {
-  uint8_t attribute = 0;
-  const WordId word = makeWordId(wordIdIndex(static_cast<WordId>(c.wordId)), kDictionaryUser);
-  if (c.readingBacked == 0 || user.getWord(word, text, &attribute) != kResultSuccess) return false;
-  *units = std::char_traits<char16_t>::length(text);
-  return true;
+void forEachUserKanaConversion(
+    const UserDictionary& user, WordLookup& words, uint8_t dictionaryId, size_t longest,
+    const std::function<void(const std::u16string& reading, const std::u16string& text)>& learn) {
+  std::vector<UserWordDetail> details;
+  if (user.listAllWords(&details) != kResultSuccess) return;
+  for (const UserWordDetail& detail : details) {
+    const auto units = static_cast<size_t>(detail.length);
+    if (units > longest || !isPlainKanaReading(detail.text, units)) continue;
+    const uint32_t entry = wordIdIndex(detail.id);
+    const uint32_t* counters = nullptr;
+    uint16_t conversions = 0;
+    user.getReadingRecord(entry, &counters, &conversions);
+    const std::u16string reading(detail.text, units);
+    for (uint16_t k = 0; k < conversions && counters != nullptr; ++k) {
+      std::u16string text;
+      if (userConversionText(user, words, dictionaryId, entry, counters[k], &text))
+        learn(reading, text);
+    }
+  }
 }
-
-}  // namespace
 
 void dropUserWordsOfMarkedReadings(WordCandidateList* list, UserDictionary* user) {
   if (list == nullptr || user == nullptr) return;
@@ -73,7 +93,8 @@ void keepUserWordsOfReading(WordCandidateList* leading, WordCandidateList* longe
     const bool known = userReading(c, *user, text, &units);
     if (known && units > length && longer->append(c)) continue;
     if (known && units == length && lead->empty()) {
-      conversionText(c, *user, words, dictionaryId, lead);
+      userConversionText(*user, words, dictionaryId, wordIdIndex(static_cast<WordId>(c.wordId)),
+                         c.value, lead);
     }
     (*leading)[kept++] = c;
   }

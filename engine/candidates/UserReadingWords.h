@@ -1,12 +1,17 @@
 // A conversion the user committed for a whole kana reading is kept as a user word of that reading
 // (EngineCore::addCjkUserWord), whichever search built it. The converter hands the user's words
-// over for every reading they begin with. A word of the whole typed reading leads the page, before
-// the words and paths the costs rank, which keep their order behind it. One whose reading goes on
-// beyond the typed one is a prediction, as the dictionary's longer words are: a word the user
-// committed once for よって does not lead the list of よ.
+// over for every reading they begin with. With word costs, the kana lattice also learns the words
+// of each such conversion (LearnedKanaWords.h), so that they win where their readings stand as
+// segments of other readings. A word of the whole typed reading leads the page, before the words
+// and paths the costs rank, which keep their order behind it: the words around a learned word
+// may outweigh its learned cost, but not the user's own conversion of the reading. One whose
+// reading goes on beyond the typed one is a prediction, as the dictionary's longer words are: a
+// word the user committed once for よって does not lead the list of よ.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/CandidateRequest.h"
@@ -14,6 +19,19 @@
 
 class UserDictionary;
 class WordLookup;
+
+// The text of the user's conversion number `counter` (a reading's use counter) of the user word
+// `entry`: the texts of its words, entries of the dictionary `dictionaryId`, joined. False when
+// the word has no such conversion or a word has no text.
+bool userConversionText(const UserDictionary& user, WordLookup& words, uint8_t dictionaryId,
+                        uint32_t entry, uint32_t counter, std::u16string* text);
+
+// Calls `learn` with each kana reading of the user dictionary (plain kana, isPlainKanaReading, of
+// at most `longest` units) and each of its conversions' texts, words of the dictionary
+// `dictionaryId`.
+void forEachUserKanaConversion(
+    const UserDictionary& user, WordLookup& words, uint8_t dictionaryId, size_t longest,
+    const std::function<void(const std::u16string& reading, const std::u16string& text)>& learn);
 
 // Drops from `list` the user's words whose reading is no plain kana reading (isPlainKanaReading),
 // keeping the others in their order.

@@ -80,6 +80,16 @@ struct KanaCostModel {
   // before 着いた for ついた, out of the first three. A further cost for each kana not yet typed
   // lost at every weight tried (750 and 100 a kana 30.5 %, 500 and 250 29.7 %, 0 and 1000 24.4 %).
   double completionCost = 1700.0;
+  // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
+  // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it
+  // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday
+  // development items, then measuring the everyday / help-page development sets: 89.4 / 93.4 % at
+  // 300 and at 1000 (87.2 / 93.4 % learning nothing). At 1000 a learned 箸 (picked in 箸を、)
+  // also takes はしをわたる from 橋を渡る with the learned pair 箸 を; 300 leaves the bridge.
+  double learnedWordCost = 300.0;
+  // The step from a word to the word the user picked right after it costs this much less (at 0
+  // the same sets give 89.1 / 93.3 %, where every pick's words were learned).
+  double learnedPairCost = 500.0;
 };
 
 inline constexpr KanaCostModel kKanaCostModel{};

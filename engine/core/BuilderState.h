@@ -15,6 +15,7 @@
 
 #include "WordId.h"
 #include "engine/cjk/KanaLattice.h"
+#include "engine/cjk/LearnedKanaWords.h"
 #include "engine/core/CandidateTables.h"
 #include "engine/core/ChinesePhraseWindows.h"
 #include "engine/core/ConversionCandidates.h"
@@ -76,6 +77,9 @@ struct BuilderState {
   // for its first page: more than the page takes, since the page may already hold some of them.
   std::vector<std::u16string> kanaLatticeConversions;
   std::u16string kanaLatticeReading;
+  // The words and pairs of the user's picked kana conversions, as the lattice costs them; read
+  // again from the user dictionary when its revision changes (LearnedKanaWords.h).
+  LearnedKanaWords kanaLearned;
   // The windows the phrase segmentation and the first-phrase search converted lately.
   ConvertedWindows convertedWindows;
   RankedSuggestion** conversionCandidates = nullptr;

@@ -1,0 +1,109 @@
+#include "engine/cjk/LearnedKanaWords.h"
+
+#include <algorithm>
+
+namespace {
+
+uint64_t pairKey(WordId a, WordId b) { return uint64_t{a} << 32 | b; }
+
+std::u16string conversionKey(const std::u16string& reading, const std::u16string& text) {
+  std::u16string key(reading);
+  key += u'\x01';
+  key += text;
+  return key;
+}
+
+}  // namespace
+
+bool LearnedKanaWords::stale(uint64_t revision, uint64_t dataSet) const {
+  return !read_ || revision != revision_ || dataSet != dataSet_;
+}
+
+void LearnedKanaWords::begin(uint64_t revision, uint64_t dataSet) {
+  if (dataSet != dataSet_) weighed_.clear();
+  read_ = true;
+  revision_ = revision;
+  dataSet_ = dataSet;
+  words_.clear();
+  pairs_.clear();
+}
+
+// The path of the fewest data-set words that reads `reading` and spells `text`, the cheapest by
+// the words' costs among those; empty when there is none. The states are (kana read, units spelt);
+// each word read moves forward in both, so one pass in reading order settles them.
+std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16string& reading,
+                                                                 const std::u16string& text,
+                                                                 const KanaSpanWords& spanWords) {
+  std::vector<PathWord> path;
+  const size_t n = reading.size();
+  const size_t m = text.size();
+  struct Reached {
+    bool seen = false;
+    size_t words = 0;
+    int64_t cost = 0;
+    size_t from = 0;  // the state before, as reading position x (m + 1) + text position
+    PathWord word;
+  };
+  std::vector<Reached> reached((n + 1) * (m + 1));
+  reached[0].seen = true;
+  for (size_t state = 0; state + 1 < reached.size(); ++state) {
+    if (!reached[state].seen) continue;
+    const size_t i = state / (m + 1);
+    const size_t t = state % (m + 1);
+    for (size_t length = 1; length <= std::min(kKanaLatticeLongestWord, n - i); ++length) {
+      for (const KanaLatticeWord& word : spanWords(reading.data() + i, length)) {
+        const size_t units = std::char_traits<char16_t>::length(word.text);
+        if (units == 0 || t + units > m || text.compare(t, units, word.text, units) != 0) continue;
+        const size_t next = (i + length) * (m + 1) + t + units;
+        const size_t words = reached[state].words + 1;
+        const int64_t cost = reached[state].cost + word.cost;
+        Reached& to = reached[next];
+        if (to.seen && (to.words < words || (to.words == words && to.cost <= cost))) continue;
+        to = {true, words, cost, state, {word.id, i, length, units}};
+      }
+    }
+  }
+  if (!reached.back().seen) return path;
+  for (size_t state = reached.size() - 1; state != 0; state = reached[state].from)
+    path.push_back(reached[state].word);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+void LearnedKanaWords::weigh(const std::u16string& reading, const std::u16string& text,
+                             const KanaSpanWords& spanWords, const KanaFirstConversion& first) {
+  const auto [at, added] = weighed_.try_emplace(conversionKey(reading, text));
+  if (!added) return;
+  at->second.path = pathOf(reading, text, spanWords);
+  at->second.teaches = !at->second.path.empty() && first(reading) != text;
+}
+
+void LearnedKanaWords::learn(const std::u16string& reading, const std::u16string& text) {
+  const auto found = weighed_.find(conversionKey(reading, text));
+  if (found == weighed_.end()) return;
+  if (!found->second.teaches) return;
+  const std::vector<PathWord>& path = found->second.path;
+  size_t spelt = 0;
+  for (size_t k = 0; k < path.size(); ++k) {
+    const PathWord& word = path[k];
+    if (k != 0) pairs_.insert(pairKey(path[k - 1].id, word.id));
+    const std::u16string span = reading.substr(word.start, word.length);
+    const bool asRead = text.compare(spelt, word.units, span) == 0;
+    spelt += word.units;
+    if (asRead) continue;
+    std::vector<WordId>& learned = words_[span];
+    if (std::find(learned.begin(), learned.end(), word.id) == learned.end())
+      learned.push_back(word.id);
+  }
+}
+
+bool LearnedKanaWords::isLearned(const char16_t* reading, size_t length, WordId word) const {
+  if (words_.empty()) return false;
+  const auto found = words_.find(std::u16string(reading, length));
+  return found != words_.end() &&
+         std::find(found->second.begin(), found->second.end(), word) != found->second.end();
+}
+
+bool LearnedKanaWords::isLearnedPair(WordId previous, WordId next) const {
+  return pairs_.count(pairKey(previous, next)) != 0;
+}

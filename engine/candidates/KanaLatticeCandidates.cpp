@@ -343,6 +343,84 @@ std::u16string latticeReading(const InputRecord& input, bool kana) {
                         unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits));
 }
 
+// A text of the page at the lattice's cost.
+struct CostedText {
+  double cost = 0.0;
+  std::u16string text;
+};
+
+// The cheapest path of a phrase's words (one word or several) read by key[0, units): each word's
+// dictionary entry read by a piece of the key, the pieces in order, in each of its classes there;
+// over every way to cut the key. False when no cut gives each word a class.
+bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t units,
+                        DataSetWords& words, KanaLattice& lattice, CostedText* best) {
+  KanaLatticeWord chosen[kWordCandidateUnits];
+  bool found = false;
+  const auto cut = [&](const auto& self, size_t word, size_t at) -> void {
+    if (word == phrase.unitCount) {
+      if (at != units) return;
+      const double cost = lattice.wordsPathCost(chosen, word, words);
+      if (found && cost >= best->cost) return;
+      found = true;
+      best->cost = cost;
+      best->text.clear();
+      for (size_t k = 0; k < word; ++k) best->text += chosen[k].text;
+      return;
+    }
+    const size_t after = phrase.unitCount - word - 1;
+    for (size_t end = at + 1; end + after <= units; ++end) {
+      KanaLatticeWord classes[kMostWordClasses];
+      const size_t count = words.entryWords(wordIdIndex(phrase.unitIds[word]), key + at, end - at,
+                                            classes, kMostWordClasses);
+      for (size_t k = 0; k < count; ++k) {
+        chosen[word] = classes[k];
+        self(self, word + 1, end);
+      }
+    }
+  };
+  cut(cut, 0, 0);
+  return found;
+}
+
+// The completions of the reading among the converter's words and phrases of the lists (those of
+// the whole reading and of the longer readings it begins): each read by a longer reading that
+// begins with the typed one, at what the lattice costs the path of its words read by that reading
+// and KanaCostModel's cost of the kana not yet typed; one a text, cheapest first, at most `most`.
+std::vector<CostedText> costCompletions(const std::u16string& reading,
+                                        std::initializer_list<const WordCandidateList*> lists,
+                                        CjkBridge& bridge, DataSetWords& words,
+                                        KanaLattice& lattice, size_t most) {
+  std::vector<CostedText> found;
+  for (const WordCandidateList* list : lists) {
+    for (const WordCandidate& c : *list) {
+      if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
+      char16_t key[kKanaLatticeLongestWord + 1] = {};
+      uint64_t units = 0;
+      // The converter keeps the keys of phrases of n words in its n-th trie.
+      if (bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
+                         c.unitCount - 1) != kResultSuccess ||
+          units <= reading.size() || units > kKanaLatticeLongestWord ||
+          std::u16string_view(key, reading.size()) != reading) {
+        continue;
+      }
+      CostedText path;
+      if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
+      path.cost += kKanaCostModel.completionCost;
+      const auto same = std::find_if(found.begin(), found.end(),
+                                     [&](const CostedText& t) { return t.text == path.text; });
+      if (same == found.end()) {
+        found.push_back(path);
+      } else {
+        same->cost = std::min(same->cost, path.cost);
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const CostedText& a, const CostedText& b) { return a.cost < b.cost; });
+  if (found.size() > most) found.resize(most);
+  return found;
+}
+
 // Reads the user's picked conversions again when the user dictionary or the data set has changed
 // since they were read. Each is weighed against what `lattice` (made, and built again after this)
 // gives its reading with nothing learned.
@@ -372,15 +450,6 @@ void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, W
   };
   for (const auto& [reading, text] : conversions) learned.weigh(reading, text, spans, first);
   for (const auto& [reading, text] : conversions) learned.learn(reading, text);
-  return count;
-}
-
-size_t DataSetWords::entryWords(uint32_t entry, const char16_t* reading, size_t length,
-                                KanaLatticeWord* out, size_t capacity) {
-  std::vector<KanaLatticeWord> found;
-  addTableWords(entry, reading, length, found);
-  size_t count = 0;
-  for (const KanaLatticeWord& word : found) keepCheapest(counted(word), out, &count, capacity);
 }
 
 }  // namespace

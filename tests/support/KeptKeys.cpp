@@ -11,9 +11,6 @@ namespace {
 // most this many kana of the reading: the longest readings of one kanji (うけたまわ, こころざし)
 // have five, an emoji or a symbol word a few more.
 constexpr size_t kKanaPerConvertedCharacter = 8;
-// English corrections may take a letter or two more than they write (thhe → the), and a long
-// word up to half as many again (statese0e → States).
-constexpr size_t kLettersACorrectionDrops = 2;
 
 std::u32string decode(const std::string& text) {
   std::u32string out;
@@ -387,12 +384,6 @@ std::string Checker::readingOfPick(const std::u32string& taken, const std::u32st
       return "it stands for far less reading than it took";
     }
     return "";
-  }
-  if (reading_ == Reading::kLatin) {
-    const size_t letters = countIf(text, isAsciiLetter) + countIf(text, isDigit);
-    if (read.size() > letters + std::max(kLettersACorrectionDrops, letters / 2)) {
-      return "it writes fewer letters than it took";
-    }
   }
   return "";
 }

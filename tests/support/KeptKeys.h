@@ -10,8 +10,9 @@
 // and the key itself, so the spelling is left empty.
 //
 // What a converter makes of a reading is free: kana become kanji, Zhuyin becomes Han, jamo
-// complete into words, English letters (and the digits among them) are corrected, a number becomes
-// a date. So the check follows two kinds of characters apart:
+// complete into words, an English word (its letters and the digits among them) is corrected or
+// replaced by the word the user picks, a number becomes a date. So the check follows two kinds of
+// characters apart:
 // - marks, digits and (where they are not the reading) Latin letters by count and order: a pick
 //   whose text does not hold the marks, digits and letters it took from the spelling, in order,
 //   lost them (a number or a run of marks alone may take another form, 42 → 4 February);

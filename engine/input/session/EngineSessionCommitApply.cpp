@@ -162,12 +162,12 @@ EngineResult EngineSession::commitCandidate(KeyInputResult* result) {
   const EngineResult typed = typeCommittedText(result, entry, historyWasEmpty, mark);
   if (typed != kResultSuccess) return typed;
   if (result->entry == nullptr) return kResultMissingObject;
-  status = kResultSuccess;
 
-  if (compositionMode_ != kModeAlphabetic) {
-    status = learnCommittedReadings(result, entry);
-    if (status != kResultSuccess && status != kResultNotFound) return status;
-  }
+  // The text is committed: a reading that cannot be learned (a text of more words than the
+  // reading has key lengths, as 教派 and then 寒いねくゅ日本語 for the rest) leaves the commit
+  // standing, and the composition is closed all the same. Only running out of memory is told.
+  const EngineResult learned =
+      compositionMode_ != kModeAlphabetic ? learnCommittedReadings(result, entry) : kResultSuccess;
   if (result->compositionState == kCompositionFinished ||
       result->compositionState == kCompositionFinishedAtEnd) {
     in.committedText.clear();
@@ -177,7 +177,7 @@ EngineResult EngineSession::commitCandidate(KeyInputResult* result) {
     in.commitCount = 0;
   }
   if (entry.wordId != 0) currentWordId_ = static_cast<uint32_t>(entry.wordId);
-  return status == kResultNotFound ? kResultSuccess : status;
+  return learned == kResultOutOfMemory ? learned : kResultSuccess;
 }
 
 void EngineSession::noteJapaneseSelection(const SuggestionEntry& entry) {
@@ -551,11 +551,8 @@ EngineResult EngineSession::learnCjkReading(const char16_t* spelling, size_t len
   // Kana keys are not counted into pieces: without key lengths a reading cannot be paired with its
   // words, so nothing is learned and the commit stands.
   const bool paired = always ? sum != 0 : (flags & kCommitNoLearning) == 0 && letters == sum;
-  if (!paired) return learned;
-  // A text of more words than the reading has key lengths (教派, then 寒いねくゅ日本語 picked for the
-  // rest) cannot be paired with them: nothing is learned, and the commit stands.
-  const EngineResult added = addCjkUserWord(spelling, word, keyLengths);
-  return added == kResultBadArgument ? kResultNotFound : added;
+  if (paired) return addCjkUserWord(spelling, word, keyLengths);
+  return learned;
 }
 
 EngineResult EngineSession::learnReadingRuns(const WideString& reading, const WideString& text,

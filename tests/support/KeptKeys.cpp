@@ -372,12 +372,10 @@ std::string Checker::readingOfPick(const std::u32string& taken, const std::u32st
     for (const char32_t c : read) {
       if (isKana(c)) takenKana.push_back(hiragana(c));
     }
-    const size_t waiting = read.size() - takenKana.size();
     if (converted == 0) {
-      const bool spelled =
-          reading_ == Reading::kKana
-              ? kana == takenKana
-              : startsWith(kana, takenKana) && kana.size() <= takenKana.size() + waiting;
+      // A completion in kana writes the rest of a word the reading begins (うな → うなぎ), as one
+      // in romaji writes the kana of the letters still waiting.
+      const bool spelled = startsWith(kana, takenKana);
       return spelled ? "" : "its kana " + inQuotes(kana) + " are not the kana it took";
     }
     if (takenKana.size() > kana.size() + kKanaPerConvertedCharacter * converted) {

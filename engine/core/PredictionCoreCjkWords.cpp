@@ -51,6 +51,9 @@ EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characte
         text[used] = 0;
         uint8_t wanted = 0;
         result = words_.lookupWordIdInDictionary(text, &word, &wanted);
+        // The entries are read back from this language's dictionary: a word of another one (a
+        // Chinese word of the same characters) would be read back as another word of it.
+        if (result == kResultSuccess && wordIdSlotByte(word) != language) result = kResultNotFound;
       }
     }
     if (result != kResultSuccess) return result;
@@ -79,9 +82,10 @@ EngineResult PredictionCore::splitIntoLongestWords(const char16_t* characters, u
       std::copy_n(characters + position, used, text);
       uint8_t wanted = 0;
       result = words_.lookupWordIdInDictionary(text, &word, &wanted);
-      // A user's word of the same text is no entry of the language's dictionary: a shorter start
-      // may be.
-      if (result == kResultSuccess && !isCjk(wordIdSlotByte(word))) result = kResultNotFound;
+      // A user's word of the same text, or another language's, is no entry of the language's
+      // dictionary: a shorter start may be.
+      if (result == kResultSuccess && wordIdSlotByte(word) != words_.currentLanguageId())
+        result = kResultNotFound;
       if (result != kResultNotFound) break;
     }
     if (result != kResultSuccess) return result;

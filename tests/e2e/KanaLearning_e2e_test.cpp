@@ -46,6 +46,8 @@ const Pick kPicks[] = {
      {{"よていをかえる", "予定を変える"}, {"いろをかえる", "色を変える"}},
      {"いえにかえる", "はやくかえる"}},
     {"きく", "聞く", {{"おとをきく", "音を聞く"}, {"はなしをきく", "話を聞く"}}, {"きくのはな"}},
+    // A pick far down the page leads its reading and the sentences that hold it.
+    {"こうえん", "講演", {{"こうえんをきく", "講演を聞く"}}, {}},
     // A reading with a mark is learned run by run: 箸 of はしを、 carries to はしを without it, and
     // 橋 stays where the bridge is crossed.
     {"はしを、",
@@ -78,6 +80,7 @@ class KanaLearningTest : public test::EngineServiceTest {
   std::map<std::string, std::string> firstCandidates() {
     std::map<std::string, std::string> firsts;
     for (const Pick& p : kPicks) {
+      firsts[p.reading] = firstCandidateOf(p.reading);
       for (const Sentence& s : p.sentences) firsts[s.reading] = firstCandidateOf(s.reading);
       for (const char* reading : p.untouched) firsts[reading] = firstCandidateOf(reading);
     }
@@ -86,6 +89,7 @@ class KanaLearningTest : public test::EngineServiceTest {
   void expectLearned(const std::map<std::string, std::string>& fresh, const char* when) {
     const std::map<std::string, std::string> now = firstCandidates();
     for (const Pick& p : kPicks) {
+      EXPECT_EQ(now.at(p.reading), p.word) << p.reading << " " << when;
       for (const Sentence& s : p.sentences) {
         EXPECT_EQ(now.at(s.reading), s.first) << s.reading << " " << when;
       }

@@ -226,6 +226,22 @@ TEST_F(LearningTest, SplittingCharactersIntoDictionaryEntries) {
   ASSERT_EQ(chinese->findWord(u"\u6587", &word), kResultSuccess);
   EXPECT_EQ(entries[0], wordIdIndex(word));
 
+  // Japanese characters that are no word alone extend to a word of the Japanese dictionary only:
+  // the entries are read back from it, where a Chinese word's index is another word.
+  std::unique_ptr<CompressedDictionary> japanese = dictionary(67, {u"\u6587", u"\u3059\u304b"});
+  std::unique_ptr<CompressedDictionary> both = dictionary(69, {u"\u6559\u6d3e", u"\u3059\u304b"});
+  languages({japanese.get(), both.get()}, {67, 69});
+  EXPECT_EQ(core_.splitIntoDictionaryEntries(u"\u6559\u6d3e", 2, entries, &id, &found),
+            kResultNotFound)
+      << "教派 is a word of the Chinese dictionary alone";
+  ASSERT_EQ(core_.splitIntoDictionaryEntries(u"\u6587\u3059\u304b", 3, entries, &id, &found),
+            kResultSuccess);
+  EXPECT_EQ(found, 2u);
+  EXPECT_EQ(id, 67);
+  ASSERT_EQ(japanese->findWord(u"\u3059\u304b", &word), kResultSuccess);
+  EXPECT_EQ(entries[1], wordIdIndex(word)) << "すか of the Japanese dictionary, not of the Chinese";
+  EXPECT_EQ(core_.splitIntoLongestWords(u"\u6559\u6d3e", 2, entries, &found), kResultNotFound);
+
   std::unique_ptr<CompressedDictionary> latin = dictionary(5, {u"a"});
   languages({latin.get()}, {5});
   EXPECT_EQ(core_.splitIntoDictionaryEntries(u"a", 1, entries, &id, &found), 2)

@@ -40,10 +40,13 @@ ConsoleDrivenService::~ConsoleDrivenService() {
 }
 
 bool ConsoleDrivenService::requests(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (console_.execute(line) != console::CommandResult::kDone) return false;
+  if (lines.empty()) return true;
+  for (size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (console_.execute(lines[k]) != console::CommandResult::kDone) return false;
   }
-  return request("getVersionInfo");
+  // The last line goes with the one end marker: a getVersionInfo of its own would answer after
+  // the marker and end the next request early.
+  return request(lines.back());
 }
 
 bool ConsoleDrivenService::request(const std::string& line) {

@@ -7,9 +7,10 @@
 // before the next key).
 //
 // Counters: key_p50_ms and key_p99_ms = one key's round trip, its page included; pick_p99_ms = a
-// pick's round trip with the next words' page; clear_p99_ms = a clear's; typed_rss_MB,
-// typed_anon_MB (VmRSS, RssAnon) after the last reading and peak_MB (VmHWM), averaged over the
-// iterations.
+// pick's round trip with the next words' page; clear_p99_ms = a clear's; key_cpu_p50_ms,
+// key_cpu_p99_ms and clear_cpu_p99_ms = the CPU time the service ran for them, which a busy
+// machine inflates less than the round trip; typed_rss_MB, typed_anon_MB (VmRSS, RssAnon) after
+// the last reading and peak_MB (VmHWM), averaged over the iterations.
 //
 //   build/bench/bench/service/kana_typing_bench
 #include <benchmark/benchmark.h>
@@ -70,12 +71,20 @@ void addSample(benchmark::State& state, const char* name, double value) {
   counter.flags = benchmark::Counter::kAvgIterations;
 }
 
-// The milliseconds the service takes to answer the lines; negative when it did not.
-double roundTrip(bench::ConsoleDrivenService& service, const std::vector<std::string>& lines) {
+// The milliseconds the service takes to answer the lines, and the CPU milliseconds it runs for
+// them; negative when it did not answer.
+struct Took {
+  double wall = -1.0;
+  double cpu = 0.0;
+};
+
+Took roundTrip(bench::ConsoleDrivenService& service, const std::vector<std::string>& lines) {
+  const double cpu = service.cpuMilliseconds();
   const auto start = std::chrono::steady_clock::now();
-  if (!service.requests(lines)) return -1.0;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
+  if (!service.requests(lines)) return {};
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double, std::milli>(end - start).count(),
+          service.cpuMilliseconds() - cpu};
 }
 
 void BM_KanaTyping(benchmark::State& state) {
@@ -83,6 +92,8 @@ void BM_KanaTyping(benchmark::State& state) {
   std::vector<double> keys;
   std::vector<double> picks;
   std::vector<double> clears;
+  std::vector<double> keysCpu;
+  std::vector<double> clearsCpu;
   for (auto _ : state) {
     state.PauseTiming();
     bench::ConsoleDrivenService service;
@@ -93,21 +104,23 @@ void BM_KanaTyping(benchmark::State& state) {
     }
     for (const char* reading : kReadings) {
       for (const std::string& key : keysOf(reading)) {
-        const double took = roundTrip(service, {"addSymbol " + key, "buildCandidates", page});
-        if (took < 0) {
+        const Took took = roundTrip(service, {"addSymbol " + key, "buildCandidates", page});
+        if (took.wall < 0) {
           state.SkipWithError("a key was not answered");
           return;
         }
-        keys.push_back(took);
+        keys.push_back(took.wall);
+        keysCpu.push_back(took.cpu);
       }
-      const double picked = roundTrip(service, {"selectCandidate 0", "buildCandidates", page});
-      const double cleared = roundTrip(service, {"clear", "getSpelling"});
-      if (picked < 0 || cleared < 0) {
+      const Took picked = roundTrip(service, {"selectCandidate 0", "buildCandidates", page});
+      const Took cleared = roundTrip(service, {"clear", "getSpelling"});
+      if (picked.wall < 0 || cleared.wall < 0) {
         state.SkipWithError("a pick or a clear was not answered");
         return;
       }
-      picks.push_back(picked);
-      clears.push_back(cleared);
+      picks.push_back(picked.wall);
+      clears.push_back(cleared.wall);
+      clearsCpu.push_back(cleared.cpu);
     }
     state.PauseTiming();
     addSample(state, "typed_rss_MB", service.statusMegabytes("VmRSS"));
@@ -119,6 +132,9 @@ void BM_KanaTyping(benchmark::State& state) {
   state.counters["key_p99_ms"] = percentile(keys, 0.99);
   state.counters["pick_p99_ms"] = percentile(picks, 0.99);
   state.counters["clear_p99_ms"] = percentile(clears, 0.99);
+  state.counters["key_cpu_p50_ms"] = percentile(keysCpu, 0.50);
+  state.counters["key_cpu_p99_ms"] = percentile(keysCpu, 0.99);
+  state.counters["clear_cpu_p99_ms"] = percentile(clearsCpu, 0.99);
   state.counters["keys"] = static_cast<double>(keys.size());
 }
 BENCHMARK(BM_KanaTyping)->Iterations(3)->Unit(benchmark::kSecond);

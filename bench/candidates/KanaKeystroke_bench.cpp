@@ -19,6 +19,7 @@
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreKanaCandidateBuilder.h"
 #include "input/SuggestionEntry.h"
+#include "support/Percentile.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
@@ -89,13 +90,6 @@ double threadCpuMicroseconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-double percentile(std::vector<double> samples, double p) {
-  if (samples.empty()) return 0.0;
-  std::sort(samples.begin(), samples.end());
-  const auto at = static_cast<size_t>(p * static_cast<double>(samples.size() - 1));
-  return samples[at];
 }
 
 void BM_RomajiKeystrokePageZero(benchmark::State& state) {

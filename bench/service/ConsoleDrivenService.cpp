@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -40,10 +41,13 @@ ConsoleDrivenService::~ConsoleDrivenService() {
 }
 
 bool ConsoleDrivenService::requests(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (console_.execute(line) != console::CommandResult::kDone) return false;
+  if (lines.empty()) return true;
+  for (size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (console_.execute(lines[k]) != console::CommandResult::kDone) return false;
   }
-  return request("getVersionInfo");
+  // The last line goes with the one end marker: a getVersionInfo of its own would answer after
+  // the marker and end the next request early.
+  return request(lines.back());
 }
 
 bool ConsoleDrivenService::request(const std::string& line) {
@@ -77,6 +81,19 @@ double ConsoleDrivenService::statusMegabytes(const std::string& field) const {
     if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
   }
   return 0;
+}
+
+double ConsoleDrivenService::cpuMilliseconds() const {
+  const std::filesystem::path tasks =
+      std::filesystem::path("/proc") / std::to_string(service_->pid()) / "task";
+  double nanoseconds = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double ran = 0;
+    if (stat >> ran) nanoseconds += ran;
+  }
+  return nanoseconds / 1e6;
 }
 
 }  // namespace bench

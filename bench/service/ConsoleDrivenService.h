@@ -40,6 +40,9 @@ class ConsoleDrivenService {
 
   // A memory field of the service's status ("VmRSS", "RssAnon", "VmHWM") in MB; 0 when absent.
   double statusMegabytes(const std::string& field) const;
+  // The CPU time all the service's threads have run so far, in milliseconds (their schedstat): a
+  // request's work apart from the waits for a CPU that a busy machine adds to its round trip.
+  double cpuMilliseconds() const;
 
  private:
   test::TempDir root_;

@@ -46,7 +46,10 @@ inline constexpr EngineResult kPalTargetExists = 105;
 
 inline constexpr uint32_t kZOMPalPathCapacity = 4096;
 inline constexpr uint32_t kZOMPalModeCapacity = 128;
-// The first buffer of a file created for writing, and what every growth adds beyond the need.
+// The first buffer of a file created for writing, and what every growth adds beyond the need at
+// least. A growth takes at least half the buffer again, so that an image written in pieces is
+// copied a few times, not once for each margin (a context file of megabytes written 64 KB at a
+// time).
 inline constexpr uint32_t kZOMPalFirstWriteBuffer = 256000;
 inline constexpr uint32_t kZOMPalGrowthMargin = 102400;
 

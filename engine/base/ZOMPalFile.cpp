@@ -380,7 +380,9 @@ EngineResult palWriteToImage(ZOMPalFile* file, const void* data, uint32_t length
   if (file->failed) return kResultWriteFailed;
   const uint64_t end = uint64_t{file->position} + length;
   if (end > file->capacity) {
-    const uint64_t wanted = std::min<uint64_t>(end + kZOMPalGrowthMargin, UINT32_MAX);
+    const uint64_t wanted = std::min<uint64_t>(
+        std::max<uint64_t>(end + kZOMPalGrowthMargin, file->capacity + file->capacity / 2ull),
+        UINT32_MAX);
     void* grown = end > UINT32_MAX || palStepFails(ZOMPalStep::kGrowBuffer)
                       ? nullptr
                       : std::realloc(file->buffer, wanted);

@@ -1,6 +1,7 @@
 #include "zomcode/zomcrc32.h"
 
 #include <array>
+#include <cstddef>
 
 #include "zomsysmem/zomerror.h"
 
@@ -24,11 +25,42 @@ constexpr std::array<uint32_t, 256> kTable = [] {
 }();
 static_assert(kTable[1] == 0x77073096u && kTable[255] == 0x2D02EF8Du);
 
+// The built-in table's register after k more zero bytes (slice k): eight bytes then go through the
+// register in one step. Row 0 is the table itself.
+constexpr size_t kSlices = 8;
+constexpr std::array<std::array<uint32_t, 256>, kSlices> kSliceTables = [] {
+  std::array<std::array<uint32_t, 256>, kSlices> slices{};
+  slices[0] = kTable;
+  for (size_t k = 1; k < kSlices; ++k) {
+    for (uint32_t i = 0; i < 256; ++i)
+      slices[k][i] = (slices[k - 1][i] >> 8) ^ kTable[slices[k - 1][i] & 0xFFu];
+  }
+  return slices;
+}();
+
+// Runs bytes through the register one at a time.
+uint32_t advanceBytes(uint32_t r, const uint8_t* bytes, uint64_t length, const uint32_t* table) {
+  for (uint64_t i = 0; i < length; ++i) r = table[(r ^ bytes[i]) & 0xFFu] ^ (r >> 8);
+  return r;
+}
+
+// The same through the built-in table, eight bytes a step: a context file of megabytes is checked
+// at every load and save.
+uint32_t advanceSliced(uint32_t r, const uint8_t* bytes, uint64_t length) {
+  const auto& t = kSliceTables;
+  for (; length >= kSlices; length -= kSlices, bytes += kSlices) {
+    r ^= uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+    r = t[7][r & 0xFFu] ^ t[6][(r >> 8) & 0xFFu] ^ t[5][(r >> 16) & 0xFFu] ^ t[4][r >> 24] ^
+        t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+  }
+  return advanceBytes(r, bytes, length, kTable.data());
+}
+
 // Runs bytes through the register, starting from and giving back a finished (complemented) CRC.
 uint32_t advance(uint32_t crc, const uint8_t* bytes, uint64_t length, const uint32_t* table) {
-  uint32_t r = ~crc;
-  for (uint64_t i = 0; i < length; ++i) r = table[(r ^ bytes[i]) & 0xFFu] ^ (r >> 8);
-  return ~r;
+  if (table == kTable.data()) return ~advanceSliced(~crc, bytes, length);
+  return ~advanceBytes(~crc, bytes, length, table);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 /*
  * CRC-32 of ISO-HDLC / IEEE 802.3 (module 0x11): reflected, polynomial 0xEDB88320, register
- * preset to 0xFFFFFFFF, result complemented; one byte at a time through a 256-entry table.
+ * preset to 0xFFFFFFFF, result complemented; through a 256-entry table, one byte at a time, or
+ * eight with the built-in table.
  *
  * A context holds the finished CRC of what it was fed (0 for nothing), so any split of the input
  * into updates gives the value of one ZOMCrc32_Compute over the whole. The caller owns the context;

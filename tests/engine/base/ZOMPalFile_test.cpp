@@ -158,13 +158,36 @@ TEST_F(ZOMPalFileTest, WritingPastTheEndGrowsTheImageAndZeroesTheGap) {
   ASSERT_NE(file, nullptr);
   const uint32_t offset = kZOMPalFirstWriteBuffer + 10;
   EXPECT_EQ(ZOMPal_WriteAt(&context_, file, offset, 2, "xy"), 1);
-  EXPECT_EQ(file->capacity, offset + 2 + kZOMPalGrowthMargin);
+  EXPECT_GE(file->capacity, offset + 2 + kZOMPalGrowthMargin);
   EXPECT_EQ(file->size, offset + 2);
   EXPECT_EQ(ZOMPal_CloseFile(&context_, file), 1);
   const std::string written = readFile(path);
   ASSERT_EQ(written.size(), offset + 2u);
   EXPECT_EQ(written.substr(offset), "xy");
   EXPECT_EQ(written.find_first_not_of('\0'), offset);
+}
+
+// A context file of megabytes is written 64 KB at a time: the buffer grows by a share of itself, a
+// few times, where growing by the margin alone copied the image once for every 100 KB.
+TEST_F(ZOMPalFileTest, AnImageWrittenInPiecesGrowsItsBufferAFewTimes) {
+  const std::string path = dir_ / "large.dat";
+  ZOMPalFile* file = ZOMPal_CreateFile(&context_, path.c_str());
+  ASSERT_NE(file, nullptr);
+  std::string piece(64 * 1024, 'p');
+  int growths = 0;
+  for (char mark = 'a'; mark < 'a' + 64; ++mark) {  // 4 MB
+    piece[0] = mark;
+    const uint32_t capacity = file->capacity;
+    ASSERT_EQ(ZOMPal_Write(&context_, file, static_cast<uint32_t>(piece.size()), piece.data()), 1);
+    if (file->capacity != capacity) ++growths;
+    EXPECT_GE(file->capacity, file->size);
+  }
+  EXPECT_LE(growths, 8);
+  EXPECT_EQ(ZOMPal_CloseFile(&context_, file), 1);
+  const std::string written = readFile(path);
+  ASSERT_EQ(written.size(), 64 * piece.size());
+  EXPECT_EQ(written[63 * piece.size()], 'a' + 63);
+  EXPECT_EQ(written[63 * piece.size() + 1], 'p');
 }
 
 TEST_F(ZOMPalFileTest, SavingOverAFileKeepsABackupOnlyDuringTheClose) {

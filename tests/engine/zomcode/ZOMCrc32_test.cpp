@@ -59,6 +59,26 @@ TEST(ZOMCrc32, AnySplitGivesTheOneShotValue) {
   }
 }
 
+// The built-in table runs eight bytes a step, any other table one: both give the same value at
+// every length and alignment, whole or split.
+TEST(ZOMCrc32, TheBuiltInTableAgreesWithACopyOfIt) {
+  uint32_t copy[256];
+  ZOMCrc32_BuildTable(copy, 0xEDB88320);
+  const std::vector<uint8_t> data = pseudoRandomBytes(80);
+  for (size_t start = 0; start < 8; ++start) {
+    for (size_t length = 0; start + length <= data.size(); ++length) {
+      const uint8_t* bytes = data.data() + start;
+      const uint32_t expected = ZOMCrc32_Compute(bytes, length, copy);
+      EXPECT_EQ(ZOMCrc32_ComputeDefault(bytes, length), expected) << start << " " << length;
+      ZOMCrc32Context context;
+      ZOMCrc32_InitDefault(&context);
+      ZOMCrc32_Update(&context, bytes, length / 3);
+      ZOMCrc32_Update(&context, bytes + length / 3, length - length / 3);
+      EXPECT_EQ(ZOMCrc32_GetValue(&context), expected) << start << " " << length;
+    }
+  }
+}
+
 TEST(ZOMCrc32, TablesBuiltFromAPolynomial) {
   uint32_t table[256];
   ZOMCrc32_BuildTable(table, 0xEDB88320);

@@ -15,6 +15,8 @@ constexpr std::string_view kNoun = "名詞";
 constexpr std::string_view kParticle = "助詞";
 constexpr std::string_view kVerb = "動詞";
 constexpr std::string_view kAdjective = "形容詞";
+// How many of a morpheme's features name its class.
+constexpr size_t kClassFeatures = 6;
 
 std::vector<std::string_view> splitFeatures(std::string_view features) {
   std::vector<std::string_view> fields;
@@ -30,6 +32,15 @@ std::vector<std::string_view> splitFeatures(std::string_view features) {
 bool hasLatinOrDigit(const std::string& text) {
   const std::u32string chars = decodeUtf8(text);
   return std::any_of(chars.begin(), chars.end(), isLatinOrDigit);
+}
+
+// The features that name a morpheme's class: its part of speech with the three subdivisions, the
+// kind of inflection and the inflected form (動詞,自立,*,*,五段・カ行イ音便,連用形).
+std::string partOfSpeech(const Morpheme& m) {
+  size_t end = 0;
+  for (size_t field = 0; field < kClassFeatures && end != std::string::npos; ++field)
+    end = m.features.find(',', end == 0 ? 0 : end + 1);
+  return m.features.substr(0, end);
 }
 
 bool holdsKanji(const std::string& text) {
@@ -208,6 +219,7 @@ void CorpusCounts::add(const Analysis& sentence) {
     }
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
     ++word->second;
+    ++classes[{m.surface, partOfSpeech(m)}];
     if (previous) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
       if (previousInflecting && isFunctionWord(m))

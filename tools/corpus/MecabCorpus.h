@@ -79,6 +79,9 @@ struct CorpusCounts {
   // The pairs of an inflected word (a verb or adjective) and the function word after it: the form
   // (着い た, 着き まし).
   std::set<Pair> forms;
+  // Each counted word by its class: (surface, the analysis's features from the part of speech to
+  // the inflected form, 動詞,自立,*,*,五段・カ行イ音便,連用形), the same as IPADIC's entry's.
+  std::map<std::pair<std::string, std::string>, uint64_t> classes;
 
   void add(const Analysis& sentence);
 };

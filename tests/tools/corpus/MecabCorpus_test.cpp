@@ -109,6 +109,22 @@ TEST(CorpusCounts, CountsTheFormsOfInflectedWords) {
   EXPECT_EQ(counts.forms, expected);
 }
 
+// Each counted word is counted by its class as well, the features from the part of speech to the
+// inflected form: the suffix 付き apart from the stem 付き; a symbol is no word.
+TEST(CorpusCounts, CountsEachWordByItsClass) {
+  Morpheme stem = word("付き", "動詞", "ツキ");
+  stem.features = "動詞,自立,*,*,五段・カ行イ音便,連用形,付く,ツキ,ツキ";
+  Morpheme suffix = word("付き", "名詞", "ツキ");
+  suffix.features = "名詞,接尾,一般,*,*,*,付き,ツキ,ツキ";
+  CorpusCounts counts;
+  counts.add({noun("条件", "ジョウケン"), suffix, symbol("、"), suffix});
+  counts.add({stem, word("ます", "助動詞", "マス")});
+  EXPECT_EQ((counts.classes[{"付き", "名詞,接尾,一般,*,*,*"}]), 2u);
+  EXPECT_EQ((counts.classes[{"付き", "動詞,自立,*,*,五段・カ行イ音便,連用形"}]), 1u);
+  EXPECT_EQ((counts.classes[{"条件", "名詞,*,*,*,*,*"}]), 1u);
+  EXPECT_EQ(counts.classes.count({"、", "記号,*,*,*,*,*"}), 0u);
+}
+
 // An everyday form whose first word holds a kanji is weighed against the counted text's same
 // form: it joins unless the counted text joins another spelling with kanji of its reading to the
 // same ending at least as often (付け て keeps 着け て out), however often it spells the reading

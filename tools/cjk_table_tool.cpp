@@ -14,7 +14,7 @@
 //                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin
 //                            --open-phrase-edges EDGES.tsv]
 //                           [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv]
-//                           [--depfile FILE] OUTPUT
+//                           [--word-classes CLASSES.tsv] [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
 //       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
@@ -40,7 +40,10 @@
 //       where it is given, else from IPADIC's own costs and matrix.def. TRIPLES, the text's
 //       triples of a noun, a particle and the next word (surfaces and readings and a count a
 //       line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
-//       dictionary, from which context_tool makes the three-word cache.
+//       dictionary, from which context_tool makes the three-word cache. CLASSES, the counted
+//       text's words by class (surface, mecab's features from the part of speech to the inflected
+//       form, count), limit the share of a verb's or adjective's stem in its surface's count to the
+//       text's uses of it as the stem (JapaneseCountModel).
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -101,7 +104,7 @@ int usage() {
       "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin "
       "--open-phrase-edges EDGES.tsv]\n"
       "                               [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv] "
-      "[--depfile FILE] OUTPUT\n"
+      "[--word-classes CLASSES.tsv] [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
@@ -242,7 +245,8 @@ int makeJapanese(int argc, char** argv) {
                                                 {"--open-connections", ""},
                                                 {"--open-phrase-edges", ""},
                                                 {"--triples", ""},
-                                                {"--triple-counts", ""}};
+                                                {"--triple-counts", ""},
+                                                {"--word-classes", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -253,7 +257,8 @@ int makeJapanese(int argc, char** argv) {
   for (const auto& [name, value] : options) {
     const bool optional = name == "--depfile" || name == "--common" || name == "--open-tokens" ||
                           name == "--open-connections" || name == "--open-phrase-edges" ||
-                          name == "--triples" || name == "--triple-counts";
+                          name == "--triples" || name == "--triple-counts" ||
+                          name == "--word-classes";
     if (value.empty() && !optional) return usage();
   }
   if (options["--triples"].empty() != options["--triple-counts"].empty()) return usage();
@@ -285,6 +290,8 @@ int makeJapanese(int argc, char** argv) {
       cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) &&
       cjktable::readConnectionMatrix(matrixPath, &matrix, error) &&
       cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) &&
+      (options["--word-classes"].empty() ||
+       cjktable::readJapaneseTextClasses(options["--word-classes"], &text, error)) &&
       (options["--common"].empty() ||
        cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords));
   const bool openReadOk = openRead.get();

@@ -19,7 +19,8 @@
 //     of sentences written for the evaluation gives the surfaces a kept line may not hold, a
 //     file of sentences (dev.txt, test.txt) the lines a kept line may not be.
 //   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>]
-//                         [--triples <triples.tsv>] <words.tsv> <pairs.tsv>
+//                         [--triples <triples.tsv>] [--classes <classes.tsv>] <words.tsv>
+//                         <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
 //     the pairs and triples of everyday text where they overrule no choice of those
 //     (corpus/MecabCorpus.h, addEverydayPairs, addEverydayTriples; of the triples only the
@@ -27,7 +28,9 @@
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
 //     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the noun, particle
-//     and next word of each triple the same way, `surface1\treading1 .. surface3\treading3\tcount`.
+//     and next word of each triple the same way, `surface1\treading1 .. surface3\treading3\tcount`;
+//     with --classes each word of the counted text by its class, `surface\tclass\tcount`, the
+//     class as mecab's features from the part of speech to the inflected form.
 //   ja_corpus_tool evalset <set.mecab> [<set second-best.mecab>] <set.tsv>
 //     The evaluation items `reading\tsurface` of mecab's analysis of dev.txt or test.txt, once
 //     each, in the order they first occur; with mecab's `-N 2` analysis of the same sentences,
@@ -98,6 +101,11 @@ std::string countAnalysis(const fs::path& analysisPath, CorpusCounts* tally) {
 
 int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
            const fs::path& pairsPath) {
+  std::optional<fs::path> classesPath;
+  if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--classes") {
+    classesPath = analysisPaths.back();
+    analysisPaths.resize(analysisPaths.size() - 2);
+  }
   std::optional<fs::path> triplesPath;
   if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--triples") {
     triplesPath = analysisPaths.back();
@@ -133,6 +141,14 @@ int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
   }
   if (!writeTextAside(wordsPath, words.str())) return fail("cannot write " + wordsPath.string());
   if (!writeTextAside(pairsPath, pairs.str())) return fail("cannot write " + pairsPath.string());
+  if (classesPath) {
+    std::ostringstream classes;
+    for (const auto& [word, count] : tally.classes)
+      classes << word.first << '\t' << word.second << '\t' << count << '\n';
+    if (!writeTextAside(*classesPath, classes.str())) {
+      return fail("cannot write " + classesPath->string());
+    }
+  }
   if (triplesPath) {
     std::ostringstream triples;
     for (const auto& [triple, count] : tally.triples) {
@@ -258,7 +274,8 @@ int main(int argc, char** argv) {
                "       ja_corpus_tool reference <manual folder> <out folder>\n"
                "       ja_corpus_tool everyday <out.txt> <text.txt> [...] --except <set> [...]\n"
                "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] "
-               "[--everyday <everyday.mecab>] [--triples <triples.tsv>] <words.tsv> <pairs.tsv>\n"
+               "[--everyday <everyday.mecab>] [--triples <triples.tsv>] [--classes <classes.tsv>] "
+               "<words.tsv> <pairs.tsv>\n"
                "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n"
                "       ja_corpus_tool surfaces <set.tsv> <out.txt>\n";
   return 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <future>
+#include <set>
 #include <unordered_set>
 
 #include "PhraseTableWriter.h"
@@ -12,6 +13,10 @@
 namespace cjktable {
 
 namespace {
+
+// What a surface's class shares by IPADIC's costs weigh beside the text's uses of the surface, in
+// uses: one, so that a surface the text uses once as a noun keeps half its stem's share.
+constexpr double kTextClassPrior = 1.0;
 
 bool parseCount(const std::string& text, uint64_t* count) {
   if (text.empty() || text.size() > 12 ||
@@ -95,6 +100,16 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
                counts->pairs[{t[0], t[2]}] += count;
              },
              error);
+}
+
+bool readJapaneseTextClasses(const std::string& path, JapaneseTextCounts* counts,
+                             std::string& error) {
+  return readTable(
+      path, 3,
+      [&](const std::vector<std::u16string>& t, uint64_t count) {
+        counts->classes[{t[0], t[1]}] += count;
+      },
+      error);
 }
 
 bool readJapaneseTextTriples(const std::string& path, JapaneseTextTriples* triples,
@@ -257,6 +272,7 @@ JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
   for (size_t i = 0; i < entries.size(); ++i) surfacePrior_[entries[i].surface] += priors[i];
   readingsSummed.get();
   classesSummed.get();
+  limitStemShares(entries);
   // One scale for text and prior puts the most counted word at kMostCountedWord.
   double most = 0.0;
   for (const auto& [surface, count] : surfaceText_)
@@ -269,6 +285,35 @@ JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
   raiseKanaSpellings(entries, kanaWords);
   countClassFollowers();
   if (matrix != nullptr) countMatrixFollowers(entries, common, *matrix);
+}
+
+void JapaneseCountModel::limitStemShares(const std::vector<IpadicEntry>& entries) {
+  // The text's uses of each surface in each class, where its class is an entry's.
+  std::map<std::pair<std::u16string, std::u16string>, const IpadicEntry*> entryOf;
+  for (const IpadicEntry& entry : entries)
+    entryOf.try_emplace({entry.surface, entry.partOfSpeech}, &entry);
+  std::unordered_map<std::pair<std::u16string, uint16_t>, double, TextPairHash> classUses;
+  std::unordered_map<std::u16string, double> uses;
+  for (const auto& [key, count] : text_.classes) {
+    const auto found = entryOf.find(key);
+    if (found == entryOf.end()) continue;
+    classUses[{key.first, found->second->rightId}] += static_cast<double>(count);
+    uses[key.first] += static_cast<double>(count);
+  }
+  std::set<std::pair<std::u16string, uint16_t>> stems;  // {surface, right id} of inflected words
+  for (const IpadicEntry& entry : entries) {
+    if (entry.inflecting) stems.insert({entry.surface, entry.rightId});
+  }
+  for (auto& [key, share] : classShare_) {
+    const auto all = uses.find(key.first);
+    if (all == uses.end() || stems.count(key) == 0) continue;
+    const auto own = classUses.find(key);
+    const double surfacePrior = surfacePrior_.at(key.first);
+    const double ownUses = own != classUses.end() ? own->second : 0.0;
+    const double textShare =
+        (ownUses + kTextClassPrior * share / surfacePrior) / (all->second + kTextClassPrior);
+    share = std::min(share, surfacePrior * textShare);
+  }
 }
 
 void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& entries,

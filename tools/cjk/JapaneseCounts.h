@@ -91,12 +91,18 @@ using WordSet = std::set<std::pair<std::u16string, std::u16string>>;
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> pairs;  // {surface, next}
+  // {surface, class}: the class as IpadicEntry::partOfSpeech; may be empty.
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> classes;
 };
 
 // Reads the two tables into counts; false with a message naming the file and line of a bad line
 // or a file that cannot be read. Readings of the pair table are not kept: pairs are of surfaces.
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
+// Reads the table of the text's words by class (surface, class and count a line) into
+// counts->classes, as readJapaneseTextCounts reads the others.
+bool readJapaneseTextClasses(const std::string& path, JapaneseTextCounts* counts,
+                             std::string& error);
 
 // The surfaces of each triple of the text (a noun, a particle, the next word) with its count.
 using JapaneseTextTriples = std::map<std::array<std::u16string, 3>, uint64_t>;
@@ -158,6 +164,12 @@ class JapaneseCountModel {
   // the same reading and class (此の, 塩っぱい), where no other kanji spelling of the reading
   // counts more: a kana spelling stands for each homophone (だし for 出し as well as 出汁).
   void raiseKanaSpellings(const std::vector<IpadicEntry>& entries, const WordSet& kanaWords);
+  // A verb's or adjective's stem that shares its surface with other words (付き: the stem of 付く,
+  // the suffix of 条件付き) takes no larger share of the surface's count, and so of the followers
+  // its class gives it, than the text's uses of the surface as that stem, where the text counts
+  // the surface by class; the shares by IPADIC's costs alone credit 付き ます with the suffix's
+  // uses.
+  void limitStemShares(const std::vector<IpadicEntry>& entries);
   // The text's function-word followers of each class, and the class's pairs in all.
   void countClassFollowers();
   // Each class's function-word followers by IPADIC's joins.

@@ -130,7 +130,10 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                       fields[4] == "名詞" && fields[5] == "一般",
                       fields[5] == "非自立" || fields[5] == "接尾",
                       fields[4] == "動詞" || fields[4] == "形容詞", static_cast<uint16_t>(leftId),
-                      fields[4] == "助詞" && fields[5] == "終助詞", closesClause(fields)});
+                      fields[4] == "助詞" && fields[5] == "終助詞", closesClause(fields),
+                      decodeUtf8(fields[4] + "," + fields[5] + "," + fields[6] + "," + fields[7] +
+                                 "," + fields[8] + "," + fields[9])
+                          .value_or(u"")});
     };
     if (!forEachEucLine(
             path.string(), error, [](const std::string&) { return true; }, addEntry)) {

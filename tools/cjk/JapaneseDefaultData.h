@@ -35,6 +35,9 @@ struct IpadicEntry {
   // A word after which a clause can close: a conjunctive particle (the て of 帰って), or a verb,
   // adjective or auxiliary in its final form (行く, 寒い, ます).
   bool closesClause = false;
+  // The fields from the part of speech to the inflected form
+  // (動詞,自立,*,*,五段・カ行イ音便,連用形), as mecab's analysis names the entry's class.
+  std::u16string partOfSpeech;
 };
 
 // The header of the Japanese language dictionary jpnjp.vqd (id 67), whose entries the KN set and

@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kSymbol = "記号";
 constexpr std::string_view kNoun = "名詞";
 constexpr std::string_view kParticle = "助詞";
+constexpr std::string_view kVerb = "動詞";
+constexpr std::string_view kAdjective = "形容詞";
+// How many of a morpheme's features name its class.
+constexpr size_t kClassFeatures = 6;
 
 std::vector<std::string_view> splitFeatures(std::string_view features) {
   std::vector<std::string_view> fields;
@@ -28,6 +32,20 @@ std::vector<std::string_view> splitFeatures(std::string_view features) {
 bool hasLatinOrDigit(const std::string& text) {
   const std::u32string chars = decodeUtf8(text);
   return std::any_of(chars.begin(), chars.end(), isLatinOrDigit);
+}
+
+// The features that name a morpheme's class: its part of speech with the three subdivisions, the
+// kind of inflection and the inflected form (動詞,自立,*,*,五段・カ行イ音便,連用形).
+std::string partOfSpeech(const Morpheme& m) {
+  size_t end = 0;
+  for (size_t field = 0; field < kClassFeatures && end != std::string::npos; ++field)
+    end = m.features.find(',', end == 0 ? 0 : end + 1);
+  return m.features.substr(0, end);
+}
+
+bool holdsKanji(const std::string& text) {
+  const std::u32string chars = decodeUtf8(text);
+  return std::any_of(chars.begin(), chars.end(), isKanji);
 }
 
 bool isFunctionWord(const Morpheme& m) {
@@ -189,6 +207,7 @@ void CorpusCounts::add(const Analysis& sentence) {
   std::vector<bool> nouns;
   const std::pair<std::string, std::string>* previous = nullptr;
   bool previousParticle = false;
+  bool previousInflecting = false;
   for (const Morpheme& m : sentence) {
     std::optional<std::string> reading;
     if (!isCountSkipped(m)) reading = hiraganaReading(m);
@@ -200,8 +219,11 @@ void CorpusCounts::add(const Analysis& sentence) {
     }
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
     ++word->second;
+    ++classes[{m.surface, partOfSpeech(m)}];
     if (previous) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
+      if (previousInflecting && isFunctionWord(m))
+        forms.insert({previous->first, previous->second, m.surface, *reading});
     }
     // The noun before the particle, and the compounds of up to kMostTripleNouns nouns that end
     // there (救急 車 is the one word 救急車 to a converter).
@@ -220,30 +242,44 @@ void CorpusCounts::add(const Analysis& sentence) {
     nouns.push_back(m.partOfSpeech == kNoun);
     previous = &word->first;
     previousParticle = m.partOfSpeech == kParticle;
+    previousInflecting = m.partOfSpeech == kVerb || m.partOfSpeech == kAdjective;
   }
 }
 
+namespace {
+
+// Counts by spelling, under a key of the words around the spelled one.
+using SpellingCounts =
+    std::map<std::tuple<std::string, std::string, std::string>, std::map<std::string, uint64_t>>;
+
+// How often `table` counts spellings other than `own` under `key`.
+uint64_t otherSpellings(const SpellingCounts& table,
+                        const std::tuple<std::string, std::string, std::string>& key,
+                        const std::string& own) {
+  const auto found = table.find(key);
+  uint64_t others = 0;
+  if (found == table.end()) return others;
+  for (const auto& [spelling, count] : found->second) {
+    if (spelling != own) others += count;
+  }
+  return others;
+}
+
+}  // namespace
+
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
   // How often the counted text joins each first word (surface and reading) to each spelling of
-  // each next reading, and how often it writes each spelling of each reading.
-  std::map<std::tuple<std::string, std::string, std::string>, std::map<std::string, uint64_t>>
-      joined;
+  // each next reading; how often it joins each spelling with kanji of each first reading to each
+  // next word; and how often it writes each spelling of each reading.
+  SpellingCounts joined;
+  SpellingCounts formed;
   for (const auto& [pair, count] : counts->pairs) {
     const auto& [surface, reading, nextSurface, nextReading] = pair;
     joined[{surface, reading, nextReading}][nextSurface] += count;
+    if (holdsKanji(surface)) formed[{reading, nextSurface, nextReading}][surface] += count;
   }
   std::map<std::string, std::map<std::string, uint64_t>> spellingsOf;
   for (const auto& [word, count] : counts->words) spellingsOf[word.second][word.first] += count;
-  const auto joinedOtherwise = [&](const CorpusCounts::Pair& pair) {
-    const auto& [surface, reading, nextSurface, nextReading] = pair;
-    const auto found = joined.find({surface, reading, nextReading});
-    uint64_t others = 0;
-    if (found == joined.end()) return others;
-    for (const auto& [spelling, count] : found->second) {
-      if (spelling != nextSurface) others += count;
-    }
-    return others;
-  };
   const auto outspelt = [&](const std::string& surface, const std::string& reading) {
     const auto found = spellingsOf.find(reading);
     if (found == spellingsOf.end()) return false;
@@ -254,8 +290,14 @@ void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
   };
   for (const auto& [pair, count] : everyday.pairs) {
     const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));
-    if (weighted == 0 || joinedOtherwise(pair) >= weighted ||
-        outspelt(std::get<0>(pair), std::get<1>(pair))) {
+    const auto& [surface, reading, nextSurface, nextReading] = pair;
+    if (weighted == 0 ||
+        otherSpellings(joined, {surface, reading, nextReading}, nextSurface) >= weighted) {
+      continue;
+    }
+    const bool form = everyday.forms.count(pair) != 0 && holdsKanji(surface);
+    if (form ? otherSpellings(formed, {reading, nextSurface, nextReading}, surface) >= weighted
+             : outspelt(surface, reading)) {
       continue;
     }
     counts->pairs[pair] += weighted;

@@ -12,6 +12,7 @@
 #include <istream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -75,6 +76,12 @@ struct CorpusCounts {
   // Surface and reading of each of the three words.
   using Triple = std::array<std::string, 6>;
   std::map<Triple, uint64_t> triples;
+  // The pairs of an inflected word (a verb or adjective) and the function word after it: the form
+  // (着い た, 着き まし).
+  std::set<Pair> forms;
+  // Each counted word by its class: (surface, the analysis's features from the part of speech to
+  // the inflected form, 動詞,自立,*,*,五段・カ行イ音便,連用形), the same as IPADIC's entry's.
+  std::map<std::pair<std::string, std::string>, uint64_t> classes;
 
   void add(const Analysis& sentence);
 };
@@ -90,6 +97,12 @@ inline constexpr double kEverydayPairWeight = 0.3;
 // に+付き of the help text does not keep out everyday text's に+着き, 19 times), or spells the
 // first word's reading some other way more often (前面 keeps 全面+を out; いま and 居間 do not keep
 // 今+着い out). A pair the counted text has as well adds to it.
+// A form of a word with kanji (`forms`: 着い+た, 着き+まし) is weighed against the counted text's
+// same form instead: it is left out only where the counted text joins other spellings with kanji
+// of its reading to the same ending at least as often (付け+て keeps 着け+て out). How often the
+// counted text spells the reading otherwise says nothing of the form: 付い and 付き, which the
+// help text writes for 気が付い and 条件付き, kept everyday text's 着い+た and 着き+まし out while
+// its 付い+た joined, so that everyday text only ever added to the help text's spelling.
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday);
 
 // Adds the triples of `everyday` to `counts` at their full count, but those whose noun and

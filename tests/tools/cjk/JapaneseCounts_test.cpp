@@ -239,6 +239,37 @@ TEST(JapaneseCountsTest, AVerbStemKeepsEveryFollowerItsJoinsAllowHoweverRare) {
   EXPECT_EQ(pairCount(model, u"本", u"たい"), 0u) << "a noun's rare follower is left out";
 }
 
+// A verb's stem that is also a suffix (付き of 付く and of 条件付き) takes no more of its surface's
+// count, nor of the followers its class gives it (たい), than the text uses it as the stem; a
+// surface the text does not count by class, or whose stem is its only class (曲がり), keeps the
+// shares of IPADIC's costs.
+TEST(JapaneseCountsTest, AStemSharesItsSurfacesCountAsTheTextUsesIt) {
+  std::vector<IpadicEntry> words = {{u"付き", u"つき", 5000, 40, false, u"付く"},
+                                    {u"付き", u"つき", 5000, 30, false, u"付き"},
+                                    {u"曲がり", u"まがり", 5000, 40, false, u"曲がる"},
+                                    {u"たい", u"たい", 3000, 50, true, u"たい"}};
+  words[0].inflecting = words[2].inflecting = true;
+  words[0].partOfSpeech = words[2].partOfSpeech = u"動詞,自立,*,*,五段,連用形";
+  words[1].partOfSpeech = u"名詞,接尾,一般,*,*,*";
+  for (IpadicEntry& entry : words) entry.leftId = entry.surface == u"たい" ? 7 : 10;
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 51;
+  matrix.costs.assign(51 * 51, 6000);
+  matrix.costs[40 * 51 + 7] = 0;
+  JapaneseTextCounts counted;
+  counted.words[{u"付き", u"つき"}] = 100;
+  counted.words[{u"曲がり", u"まがり"}] = 100;
+  const JapaneseCountModel byCosts(words, counted, {}, &matrix);
+  counted.classes[{u"付き", u"名詞,接尾,一般,*,*,*"}] = 95;
+  counted.classes[{u"付き", u"動詞,自立,*,*,五段,連用形"}] = 5;
+  counted.classes[{u"曲がり", u"動詞,自立,*,*,五段,連用形"}] = 100;
+  const JapaneseCountModel byText(words, counted, {}, &matrix);
+  ASSERT_EQ(byText.wordCount(u"付き"), byCosts.wordCount(u"付き"));
+  EXPECT_LT(pairCount(byText, u"付き", u"たい"), pairCount(byCosts, u"付き", u"たい") / 4);
+  EXPECT_GE(pairCount(byText, u"付き", u"たい"), 1u);
+  EXPECT_EQ(pairCount(byText, u"曲がり", u"たい"), pairCount(byCosts, u"曲がり", u"たい"));
+}
+
 TEST(JapaneseCountsTest, CommonSentenceFinalParticlesFollowTheClassesThatCloseAClause) {
   // The te-form particle (50) closes a clause, the case particle (51) does not; ね is a common
   // sentence-final particle, べ a dialect's. After either particle IPADIC's joins favour the noun
@@ -397,6 +428,15 @@ TEST(JapaneseCountsTest, BadTablesAreRefusedWithTheirLine) {
     EXPECT_NE(error.find(c.where), std::string::npos) << error;
   }
   EXPECT_FALSE(cjktable::readJapaneseTextCounts(dir / "none.tsv", pairs, &counts, error));
+
+  ASSERT_TRUE(cjktable::readJapaneseTextClasses(
+      write("classes.tsv", "付き\t名詞,接尾,一般,*,*,*\t246\n"), &counts, error))
+      << error;
+  EXPECT_EQ((counts.classes[{u"付き", u"名詞,接尾,一般,*,*,*"}]), 246u);
+  error.clear();
+  EXPECT_FALSE(
+      cjktable::readJapaneseTextClasses(write("classes.tsv", "付き\t246\n"), &counts, error));
+  EXPECT_NE(error.find("classes.tsv:1"), std::string::npos) << error;
 }
 
 }  // namespace

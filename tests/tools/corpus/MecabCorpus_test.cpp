@@ -95,6 +95,65 @@ TEST(CorpusCounts, AddsEverydayPairsWhereTheyOverruleNoChoiceOfTheCountedText) {
   EXPECT_EQ(counts.pairs, expected);
 }
 
+// A form is a verb's or adjective's inflected word and the function word after it (着い た,
+// 寒かっ た), not a noun's particle (駅 に) nor across a symbol.
+TEST(CorpusCounts, CountsTheFormsOfInflectedWords) {
+  const Morpheme tsui = word("着い", "動詞", "ツイ");
+  const Morpheme ta = word("た", "助動詞", "タ");
+  CorpusCounts counts;
+  counts.add({noun("駅", "エキ"), particle("に", "ニ"), tsui, ta});
+  counts.add({word("寒かっ", "形容詞", "サムカッ"), ta, particle("ね", "ネ")});
+  counts.add({tsui, symbol("、"), ta});
+  const decltype(counts.forms) expected = {{"寒かっ", "さむかっ", "た", "た"},
+                                           {"着い", "つい", "た", "た"}};
+  EXPECT_EQ(counts.forms, expected);
+}
+
+// Each counted word is counted by its class as well, the features from the part of speech to the
+// inflected form: the suffix 付き apart from the stem 付き; a symbol is no word.
+TEST(CorpusCounts, CountsEachWordByItsClass) {
+  Morpheme stem = word("付き", "動詞", "ツキ");
+  stem.features = "動詞,自立,*,*,五段・カ行イ音便,連用形,付く,ツキ,ツキ";
+  Morpheme suffix = word("付き", "名詞", "ツキ");
+  suffix.features = "名詞,接尾,一般,*,*,*,付き,ツキ,ツキ";
+  CorpusCounts counts;
+  counts.add({noun("条件", "ジョウケン"), suffix, symbol("、"), suffix});
+  counts.add({stem, word("ます", "助動詞", "マス")});
+  EXPECT_EQ((counts.classes[{"付き", "名詞,接尾,一般,*,*,*"}]), 2u);
+  EXPECT_EQ((counts.classes[{"付き", "動詞,自立,*,*,五段・カ行イ音便,連用形"}]), 1u);
+  EXPECT_EQ((counts.classes[{"条件", "名詞,*,*,*,*,*"}]), 1u);
+  EXPECT_EQ(counts.classes.count({"、", "記号,*,*,*,*,*"}), 0u);
+}
+
+// An everyday form whose first word holds a kanji is weighed against the counted text's same
+// form: it joins unless the counted text joins another spelling with kanji of its reading to the
+// same ending at least as often (付け て keeps 着け て out), however often it spells the reading
+// otherwise (付い, 付き); a kana spelling is no choice among the kanji (つい た), and keeps the
+// rule of the other pairs (ひい た beside 引い).
+TEST(CorpusCounts, WeighsEverydayFormsAgainstTheSameFormOfTheCountedText) {
+  CorpusCounts counts;
+  counts.words = {{{"付い", "つい"}, 54}, {{"付き", "つき"}, 249}, {{"引い", "ひい"}, 20}};
+  counts.pairs = {{{"付い", "つい", "た", "た"}, 10},
+                  {{"つい", "つい", "た", "た"}, 7},
+                  {{"付け", "つけ", "て", "て"}, 5}};
+  CorpusCounts everyday;
+  everyday.pairs = {{{"着い", "つい", "た", "た"}, 40},
+                    {{"着き", "つき", "まし", "まし"}, 10},
+                    {{"着け", "つけ", "て", "て"}, 10},
+                    {{"ひい", "ひい", "た", "た"}, 10}};
+  everyday.forms = {{"着い", "つい", "た", "た"},
+                    {"着き", "つき", "まし", "まし"},
+                    {"着け", "つけ", "て", "て"},
+                    {"ひい", "ひい", "た", "た"}};
+  addEverydayPairs(&counts, everyday);
+  const decltype(counts.pairs) expected = {{{"付い", "つい", "た", "た"}, 10},
+                                           {{"つい", "つい", "た", "た"}, 7},
+                                           {{"付け", "つけ", "て", "て"}, 5},
+                                           {{"着い", "つい", "た", "た"}, 12},
+                                           {{"着き", "つき", "まし", "まし"}, 3}};
+  EXPECT_EQ(counts.pairs, expected);
+}
+
 // A triple is a noun, a particle and the next word, none of them skipped: 写真 を 撮っ, not
 // を 撮っ て (no noun first), 撮っ て ください, nor across a symbol (写真 、 を); the nouns before
 // the particle count as one word as well (救急 車 を 呼ん: 車 and 救急車).

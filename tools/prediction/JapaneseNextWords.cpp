@@ -31,8 +31,6 @@ namespace predicteval {
 
 namespace {
 
-constexpr int kJapanese = 1;
-constexpr int kKanaInput = 9;
 constexpr size_t kTopMany = 3;
 constexpr size_t kTracedNextWords = 5;
 // Picks of first candidates for one word at most; a reading is never longer.
@@ -145,7 +143,7 @@ int measureJapaneseNextWords(const std::string& analysis, const std::string& dat
     return 1;
   }
   evaltool::ServiceRoot root;
-  if (!root.startService("predict_eval", data, kJapanese, kKanaInput, error)) {
+  if (!root.startService("predict_eval", data, evaltool::kJapanese, evaltool::kKanaInput, error)) {
     std::fprintf(stderr, "predict_eval: %s\n", error.c_str());
     return 1;
   }

@@ -24,7 +24,9 @@
 //     reviews attest are listed (first eojeol TAB the word the cache would offer) as
 //     <pairs.tsv>.reviews, for tools/predict_eval, and by entry (first entry TAB next entry) as
 //     <pairs.tsv>.completion, which the pair cache holds for completions only (context_tool
-//     pairs --completion-only): they are no next words.
+//     pairs --completion-only): they are no next words, nor are the pairs that bring the reviews'
+//     register after an everyday eojeol or follow one the everyday texts are unsure of, listed
+//     there too.
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words

@@ -24,7 +24,9 @@
 //     reviews attest are listed (first eojeol TAB the word the cache would offer) as
 //     <pairs.tsv>.reviews, for tools/predict_eval, and by entry (first entry TAB next entry) as
 //     <pairs.tsv>.completion, which the pair cache holds for completions only (context_tool
-//     pairs --completion-only): they are no next words.
+//     pairs --completion-only): they are no next words, nor are the pairs that bring the reviews'
+//     register after an everyday eojeol or follow one the everyday texts are unsure of, listed
+//     there too.
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
@@ -102,6 +104,9 @@ struct EverydaySources {
   std::set<std::pair<std::u32string, std::u32string>> attested;
   std::map<std::u32string, uint64_t> used;  // how often people use each eojeol, unweighed
   std::set<std::u32string> film;            // film vocabulary
+  std::set<std::u32string> reviewRegister;  // the reviews' register, film vocabulary among it
+  // The eojeol of whose next words a text not about films is unsure (KoreanEveryday.h).
+  std::set<std::u32string> unsure;
   size_t filmPairsDropped = 0;
 };
 
@@ -151,6 +156,8 @@ bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::
     for (const auto& [word, count] : texts[i].words) films[word] += count;
   }
   sources->film = kocorpus::filmVocabulary(films, everyday);
+  sources->reviewRegister =
+      kocorpus::filmVocabulary(films, everyday, kocorpus::kReviewRegisterLogRatio);
   for (size_t i = 0; i < texts.size(); ++i) {
     const kocorpus::EverydayText& source = kocorpus::kEverydayTexts[i];
     sources->filmPairsDropped += std::erase_if(texts[i].pairs, [&](const auto& pair) {
@@ -164,6 +171,8 @@ bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::
       sources->pairs[pair] += source.pairWeight * count;
       if (!source.aboutFilms) sources->attested.insert(pair);
     }
+    if (!source.aboutFilms)
+      sources->unsure.merge(kocorpus::unsureLists(texts[i].words, texts[i].pairs));
   }
   for (const auto& [word, count] : sources->subtitle) sources->used[word] += count;
   return true;
@@ -206,22 +215,37 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   // pair table for tools/predict_eval, which counts the lists that offer one.
   std::set<std::pair<uint32_t, uint32_t>> attested;
   for (const auto& [key, count] : counter.pairs()) attested.insert(key);
+  const std::set<std::pair<uint32_t, uint32_t>> helpPairs = attested;
   for (const auto& pair : everyday.attested) {
     std::pair<uint32_t, uint32_t> key;
     if (counter.pairKey(pair.first, pair.second, &key)) attested.insert(key);
   }
   std::set<std::pair<std::u32string, std::u32string>> reviewOnly;
-  // The pairs by entry that are no next words: those only the reviews attest, and the ending
-  // classes' pairs that the classes of the texts not about films do not hold.
+  // The pairs by entry that are no next words: those only the reviews attest; those that the help
+  // text does not count after an eojeol the everyday texts are unsure of, or bringing the
+  // reviews' register after an everyday eojeol; and the ending classes' pairs that the classes
+  // of the texts not about films do not hold, or that bring the reviews' register.
+  const auto reviewRegister = [&](const std::u32string& first, const std::u32string& next) {
+    return kocorpus::bringsFilmWord(everyday.reviewRegister, first, next, offered);
+  };
   std::set<std::pair<uint32_t, uint32_t>> notNextWords;
   for (const auto& [pair, count] : everyday.pairs) {
     std::pair<uint32_t, uint32_t> key;
-    if (counter.pairKey(pair.first, pair.second, &key) && attested.count(key) == 0) {
+    if (!counter.pairKey(pair.first, pair.second, &key)) continue;
+    if (attested.count(key) == 0) {
       reviewOnly.emplace(pair.first, counter.pairedWord(pair.second));
+      notNextWords.insert(key);
+    } else if ((everyday.unsure.contains(pair.first) || reviewRegister(pair.first, pair.second)) &&
+               !helpPairs.contains(key)) {
       notNextWords.insert(key);
     }
   }
   for (const auto& [pair, count] : everyday.pairs) counter.addPair(pair.first, pair.second, count);
+  // The dictionary's plain words, which count for no ending class: its entries, not its forms.
+  std::set<std::u32string> plainWords;
+  for (const contextfile::CountRow& row : rows) {
+    if (!forms.contains(row.spelling)) plainWords.insert(jacorpus::decodeUtf8(row.spelling));
+  }
   // An ending class stands for everyday eojeol: no film word follows it.
   auto classed = everyday.pairs;
   std::erase_if(classed, [&](const auto& pair) {
@@ -232,14 +256,15 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   std::erase_if(attestedClassed,
                 [&](const auto& pair) { return !everyday.attested.contains(pair.first); });
   std::set<std::pair<uint32_t, uint32_t>> attestedClassKeys;
-  for (const auto& [pair, count] : kocorpus::endingClassPairs(attestedClassed)) {
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(attestedClassed, plainWords)) {
     std::pair<uint32_t, uint32_t> key;
     if (counter.pairKey(pair.first, pair.second, &key)) attestedClassKeys.insert(key);
   }
-  for (const auto& [pair, count] : kocorpus::endingClassPairs(classed)) {
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(classed, plainWords)) {
     counter.addPair(pair.first, pair.second, count);
     std::pair<uint32_t, uint32_t> key;
-    if (counter.pairKey(pair.first, pair.second, &key) && !attestedClassKeys.contains(key))
+    if (counter.pairKey(pair.first, pair.second, &key) &&
+        (!attestedClassKeys.contains(key) || reviewRegister(pair.first, pair.second)))
       notNextWords.insert(key);
   }
   if (!jacorpus::writeTextAside(weightedPath,
@@ -335,8 +360,13 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
   // Words people use often enough are kept whatever hunspell says of them.
   std::set<std::u32string> real;
   kocorpus::addUsedWords(everyday.used, entries, &candidates, &real);
-  // The ending classes' words, which the pair cache needs as the first words of their pairs.
-  for (const auto& [pair, count] : kocorpus::endingClassPairs(everyday.pairs)) {
+  // The ending classes' words, which the pair cache needs as the first words of their pairs; the
+  // entries that are no form count for none, as in `counts`.
+  std::set<std::u32string> plainWords;
+  for (const auto& [word, flags] : entries) {
+    if (!candidates.contains(word)) plainWords.insert(word);
+  }
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(everyday.pairs, plainWords)) {
     candidates.try_emplace(pair.first, kocorpus::kPlainEntryCount);
     real.insert(pair.first);
   }

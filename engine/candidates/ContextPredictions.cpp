@@ -136,6 +136,7 @@ EngineResult ContextPredictions::mergeContextPredictions(const ContextPrediction
     }
   }
   if (services_.oneContextWord != 0 && sentenceStart) words.twoBack = services_.sentenceStartWordId;
+  state_.nextWordsWithheld = false;
   // Before a Korean eojeol's first key, only next words.
   nextWordsAfter_ =
       request.noInput != 0 && request.previousJoins == 0 && followsKoreanWord(words.previous)
@@ -173,16 +174,25 @@ bool ContextPredictions::followsKoreanWord(WordId previous) {
 // its particle or ending, and what follows depends mostly on the stem (만나서 as 만나, 덕분에 as
 // 덕분), then on the ending (늦어서 as the eojeol ending in 서), while an empty list after a word
 // helps nobody. An eojeol with fewer pairs of its own than a list shows gets its class's after
-// them.
+// them. Before its first key, an eojeol of which the pair cache holds a pair for completions only
+// takes no other road: the data knows what follows it and says that pair is no next word (only
+// the movie reviews write it, or the text that does is unsure of the eojeol), and a road would
+// bring such pairs back (a pair pruned from a long list is no follower to leave out) or a list
+// no better; with no next word of its own it shows no list at all, not even the user's most
+// used words.
 EngineResult ContextPredictions::backOffKorean(uint32_t category,
                                                const ContextPredictionRequest& request,
                                                uint16_t capacity, BestNList* best,
                                                NextWordPrediction* table, uint16_t* count,
                                                int mode) {
+  const bool ownPairs = *count != 0;
+  if (nextWordsAfter_ != 0 && holdsCompletionOnlyPair(nextWordsAfter_)) {
+    state_.nextWordsWithheld = !ownPairs;
+    return kResultSuccess;
+  }
   const KoreanBackoffWords& backoff = backoffWordsOf(request.previous);
   ContextPredictionRequest words = request;
   EngineResult result = kResultSuccess;
-  const bool ownPairs = *count != 0;
   // Follows the eojeol as word while the list holds fewer than `below`.
   const auto followAs = [&](WordId word, uint16_t below) {
     if (word == 0 || result != kResultSuccess || *count >= below) return;
@@ -193,6 +203,13 @@ EngineResult ContextPredictions::backOffKorean(uint32_t category,
   followAs(backoff.ending, ownPairs ? kFilledKoreanList : 1);
   followAs(services_.sentenceStartWordId != 0 ? services_.sentenceStartWordId : backoff.start, 1);
   return result;
+}
+
+bool ContextPredictions::holdsCompletionOnlyPair(WordId eojeol) {
+  DictionaryManager* manager = services_.ngram.dictionaries;
+  ContextCache* pairs =
+      manager != nullptr ? manager->findPairCache(wordIdSlotByte(eojeol)) : nullptr;
+  return pairs != nullptr && pairs->holdsCompletionOnlyPair(eojeol);
 }
 
 const KoreanBackoffWords& ContextPredictions::backoffWordsOf(WordId eojeol) {

@@ -84,6 +84,8 @@ class ContextPredictions {
   EngineResult backOffKorean(uint32_t category, const ContextPredictionRequest& request,
                              uint16_t capacity, BestNList* best, NextWordPrediction* table,
                              uint16_t* count, int mode);
+  // Whether the pair cache holds a follower of the eojeol for completions only.
+  bool holdsCompletionOnlyPair(WordId eojeol);
   // The words of backOffKorean for the eojeol, from the state when it holds them already.
   const KoreanBackoffWords& backoffWordsOf(WordId eojeol);
   // The current Korean dictionary's word of the text; 0 when it has none.

@@ -342,6 +342,7 @@ EngineResult SuggestionPass::suggestionPass(const SuggestionPassArgs& args,
     if (args.cacheOnly != 0)
       return steps_.addCacheCandidates(cache, candidates, capacityArg, count);
 
+    bool withheld = false;  // no list after the eojeol before, not even the user's words
     if (services_.useContextCandidates != 0 && !switched) {
       if (!noInput && services_.words.autoTexts() != nullptr) {
         std::vector<char16_t> key(typed, typed + length);
@@ -363,12 +364,13 @@ EngineResult SuggestionPass::suggestionPass(const SuggestionPassArgs& args,
       const EngineResult predicted =
           steps_.addContextPredictions(context, candidates, passLimit, count);
       if (!acceptable(predicted)) return predicted;
+      withheld = noInput && state_.nextWordsWithheld;
       for (uint16_t i = 0; i < *count; ++i) candidates[i]->word.valueB = 1;
       firstGroup = *count;
     }
     const bool correctionOff = services_.correctionParameter == 0 || exactCompletions != 0;
     if (services_.useShortInputCacheWords != 0 && args.skipCache == 0 &&
-        *count < state_.tables.capacity &&
+        *count < state_.tables.capacity && !withheld &&
         (services_.requests.notFlag1000 == 0 || digitStart || noInput || keyed || correctionOff ||
          (isHangul(language) && asciiStart) || (exactCompletions != 0 && length == 1) ||
          language == kAnyLanguageId)) {

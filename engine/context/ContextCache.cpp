@@ -1,5 +1,6 @@
 #include "engine/context/ContextCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "EngineAllocation.h"
@@ -294,6 +295,14 @@ bool ContextCache::isCompletionOnlyPair(WordId first, WordId next) {
       kind_ == kContextKindPairs ? findPairList(first, 1) : nullptr;
   const int index = list == nullptr || list->count == 0 ? -1 : list->find(next, 0);
   return index >= 0 && list->followers[index].age == kCompletionOnlyAge;
+}
+
+bool ContextCache::holdsCompletionOnlyPair(WordId first) {
+  const FollowerList<PairFollower>* list =
+      kind_ == kContextKindPairs ? findPairList(first, 1) : nullptr;
+  return list != nullptr &&
+         std::any_of(list->followers, list->followers + list->count,
+                     [](const PairFollower& f) { return f.age == kCompletionOnlyAge; });
 }
 
 EngineResult ContextCache::replaceFollowers(WordId first, uint32_t context,

@@ -163,6 +163,8 @@ class ContextCache : public ContextStore, public ContextWordStore {
   // Whether the pair is held in application context 1 for completions only (its follower's age
   // is kCompletionOnlyAge): never offered before a word's first key.
   bool isCompletionOnlyPair(WordId first, WordId next);
+  // Whether the word holds a follower in application context 1 for completions only.
+  bool holdsCompletionOnlyPair(WordId first);
   EngineResult replaceFollowers(WordId first, uint32_t context, const FollowerRecord* records,
                                 uint16_t n, uint8_t force);
   EngineResult collectFollowers(WordId first, uint32_t context, FollowerRecord* records,

@@ -100,4 +100,7 @@ struct BuilderState {
   WordSplitState split;
   uint16_t contextPassCount = 0;  // the keyed token's suggestion pass, kept for later pages
   KoreanBackoffWords koreanBackoff;
+  // Whether the last next-word pass withheld the list after a Korean eojeol (ContextPredictions::
+  // backOffKorean): the user's most used words do not stand in for it either.
+  bool nextWordsWithheld = false;
 };

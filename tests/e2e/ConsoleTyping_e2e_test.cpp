@@ -274,8 +274,10 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
   }
 }
 
-// After an everyday word the list is what people write next, not the help text's commonest words
-// (선택, 표시, 문서 ...), and the word the user chose after it comes first the next time.
+// After an everyday word the list is what people write next, never the help text's commonest words
+// (선택, 표시, 문서 ...), and the word the user chose after it comes first the next time. The data
+// knows no next word after 안녕하세요 but one only the movie reviews write (저는), so before the
+// user writes one there is no list at all rather than another road's.
 TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnEverydayWordFollowItAndTheUser) {
   initialize(2);
   const auto greet = [this] {
@@ -285,9 +287,7 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnEverydayWordFollowItAndTheUser) 
   };
   ASSERT_NO_FATAL_FAILURE(greet());
   const std::vector<std::string> fresh = candidates();
-  EXPECT_FALSE(fresh.empty());
-  for (const char* manual : {"선택", "표시", "문서"})
-    EXPECT_EQ(std::find(fresh.begin(), fresh.end(), manual), fresh.end()) << manual;
+  EXPECT_TRUE(fresh.empty()) << testing::PrintToString(fresh);
   type({"ㅇ", "ㅕ", "ㄹ", "ㅓ", "ㅂ", "ㅜ", "ㄴ"});
   ASSERT_NO_FATAL_FAILURE(choose(candidates(), "여러분"));
   typeWordEnd("0x20");

@@ -145,7 +145,7 @@ bool readEverydayPairs(std::string_view table,
 
 std::set<std::u32string> filmVocabulary(
     const std::map<std::u32string, uint64_t>& films,
-    const std::vector<const std::map<std::u32string, uint64_t>*>& everyday) {
+    const std::vector<const std::map<std::u32string, uint64_t>*>& everyday, double logRatio) {
   const auto total = [](const std::map<std::u32string, uint64_t>& words) {
     double sum = 0;
     for (const auto& [word, count] : words) sum += double(count);
@@ -173,7 +173,7 @@ std::set<std::u32string> filmVocabulary(
       share += (found != table.words->end() ? double(found->second) : table.absent) / table.total;
     }
     share /= double(tables.size());
-    if (std::log(double(count) / filmTotal / share) >= kFilmWordLogRatio) film.insert(word);
+    if (std::log(double(count) / filmTotal / share) >= logRatio) film.insert(word);
   }
   return film;
 }
@@ -190,9 +190,11 @@ std::u32string endingClassOf(const std::u32string& eojeol) {
 }
 
 std::map<std::pair<std::u32string, std::u32string>, double> endingClassPairs(
-    const std::map<std::pair<std::u32string, std::u32string>, double>& pairs) {
+    const std::map<std::pair<std::u32string, std::u32string>, double>& pairs,
+    const std::set<std::u32string>& plainWords) {
   std::map<std::u32string, std::map<std::u32string, double>> followers;
   for (const auto& [pair, count] : pairs) {
+    if (plainWords.contains(pair.first)) continue;
     const std::u32string ending = endingClassOf(pair.first);
     if (!ending.empty()) followers[ending][pair.second] += count;
   }
@@ -210,6 +212,28 @@ std::map<std::pair<std::u32string, std::u32string>, double> endingClassPairs(
           kEndingClassTopCount * ranked[i].first / ranked[0].first;
   }
   return classes;
+}
+
+std::set<std::u32string> unsureLists(
+    const std::map<std::u32string, uint64_t>& words,
+    const std::map<std::pair<std::u32string, std::u32string>, uint64_t>& pairs) {
+  // The pairs are in the order of their first eojeol.
+  std::set<std::u32string> unsure;
+  for (auto begin = pairs.begin(); begin != pairs.end();) {
+    const std::u32string& first = begin->first.first;
+    std::vector<uint64_t> counts;
+    auto end = begin;
+    for (; end != pairs.end() && end->first.first == first; ++end) counts.push_back(end->second);
+    const size_t top = std::min(counts.size(), kSureListFollowers);
+    std::partial_sort(counts.begin(), counts.begin() + top, counts.end(), std::greater<>());
+    uint64_t sure = 0;
+    for (size_t i = 0; i < top; ++i) sure += counts[i];
+    const auto used = words.find(first);
+    if (used != words.end() && double(sure) < kMinListConfidence * double(used->second))
+      unsure.insert(first);
+    begin = end;
+  }
+  return unsure;
 }
 
 }  // namespace kocorpus

@@ -90,6 +90,17 @@ inline constexpr double kSubtitleWordWeight = 0.2;
 // (Korean everyday text, film vocabulary) has what each choice measured.
 inline constexpr double kFilmWordLogRatio = 2.5;
 
+// The reviews' register: below film vocabulary, the words the reviews use far more than people
+// do elsewhere are their verdicts and their endings (재미있어요 1.97, 쓰레기 2.33, 없다 2.00,
+// 봐도, 매력이). A pair that brings one after an everyday word, whichever text counts it, is no
+// next word (it still ranks completions), as bringsFilmWord decides with this log-ratio; the help
+// text's own pairs stay. No next eojeol that a list of the everyday development set held in its
+// first six has a log-ratio above 0.5. Chosen on that set: 1.0 lists two more right (net -81.0
+// against -81.2) for a key more, at 40.51 %, and takes in words everyone says that the reviews
+// say more (정말 1.13, 진짜 1.29); 2.0 measures as 1.5. docs/data-tuning.md (Korean next words)
+// has the sweep.
+inline constexpr double kReviewRegisterLogRatio = 1.5;
+
 // An eojeol the dictionary lacks joins it as a form when hunspell-ko accepts it and the sources
 // count it kMinCheckedWordCount times or more (running text and list together, unweighed), or
 // without hunspell's word when they count it kMinRealWordCount times or more: then it is what
@@ -108,6 +119,10 @@ inline constexpr uint64_t kMinRealWordCount = 100;
 // One syllable rather than two: on the everyday development set's eojeol without pairs, the last
 // syllable's class ranks the next eojeol among the first three 10 times of 229, the last two
 // syllables' 3 of 155.
+// Only an eojeol that ends in a particle or an ending counts for its class: a plain word of the
+// dictionary (a noun, an adverb: 완전, 필요, 운전) ends in a syllable of its own, and its pairs
+// are what follows that word, not the ending (완전 귀엽죠 had made 귀엽죠 a follower of every
+// eojeol ending in 전, 필요 없어요 made 없어요 one of every eojeol ending in 요).
 inline constexpr std::u32string_view kEndingClassMarker = U"XXE";
 inline constexpr size_t kEndingClassFollowers = 20;
 inline constexpr double kEndingClassTopCount = 1000.0;
@@ -115,15 +130,39 @@ inline constexpr double kEndingClassTopCount = 1000.0;
 // The class word of an eojeol of two Hangul syllables or more; empty for any other.
 std::u32string endingClassOf(const std::u32string& eojeol);
 
-// The class words of the first eojeol of pairs, and the pairs of each class as above.
+// The class words of the first eojeol of pairs, and the pairs of each class as above; an eojeol
+// of plainWords counts for no class.
 std::map<std::pair<std::u32string, std::u32string>, double> endingClassPairs(
-    const std::map<std::pair<std::u32string, std::u32string>, double>& pairs);
+    const std::map<std::pair<std::u32string, std::u32string>, double>& pairs,
+    const std::set<std::u32string>& plainWords = {});
+
+// How sure a text is of an eojeol's next words: the share of its uses of the eojeol that the
+// kSureListFollowers commonest pairs after it account for, the chance that a list of them holds
+// the next eojeol in its first three. Below kMinListConfidence the list is more often wrong than
+// the data can show otherwise: after 오늘, which the chat uses 159 times, its commonest pairs
+// (너무 5, 헤어졌어 5, 따라 4) are 9 % of what follows. Such an eojeol's pairs of the text are
+// no next words (they still rank completions, and the help text's own pairs stay), and the
+// engine takes no other road after it: with nothing left it shows no list rather than another
+// road's. Chosen on the everyday development set for the net worth of the lists shown (a list
+// holding the next eojeol in its first three counts one, a shown list that does not counts one
+// against) with its keystroke savings kept at 40.5 % or more: 0.10 gives a net of -81.2 per 100
+// eojeol against -81.9 with no threshold; 0.15 gives -80.8 but 40.48 %. docs/data-tuning.md
+// (Korean next words) has the sweep.
+inline constexpr size_t kSureListFollowers = 3;
+inline constexpr double kMinListConfidence = 0.10;
+
+// The eojeol of a text (its words and pairs) whose pairs give a list below kMinListConfidence.
+std::set<std::u32string> unsureLists(
+    const std::map<std::u32string, uint64_t>& words,
+    const std::map<std::pair<std::u32string, std::u32string>, uint64_t>& pairs);
 
 // The film vocabulary of the words of the films' texts against the everyday tables (the other
-// running texts' words and the subtitle list), as above.
+// running texts' words and the subtitle list), as above; with kReviewRegisterLogRatio, the
+// reviews' register.
 std::set<std::u32string> filmVocabulary(
     const std::map<std::u32string, uint64_t>& films,
-    const std::vector<const std::map<std::u32string, uint64_t>*>& everyday);
+    const std::vector<const std::map<std::u32string, uint64_t>*>& everyday,
+    double logRatio = kFilmWordLogRatio);
 
 // The word the pair cache offers for a next eojeol (the longest dictionary word it begins with);
 // empty for none.

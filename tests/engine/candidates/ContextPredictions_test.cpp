@@ -193,12 +193,22 @@ class KoreanBackoffTest : public ContextPredictionsTest {
     return words;
   }
   // Opens a pair cache of the Korean words through the manager, which then holds the dictionary.
-  void openPairs(const std::vector<std::tuple<WordId, WordId, uint32_t>>& pairs) {
+  // The pairs of completionOnly are held for completions only, as the shipped caches stamp them.
+  void openPairs(const std::vector<std::tuple<WordId, WordId, uint32_t>>& pairs,
+                 const std::set<std::pair<WordId, WordId>>& completionOnly = {}) {
     const std::string path = files_.dir() / "korean_1.vqc";
     ContextCache cache(nullptr, id_, 0, kContextKindPairs);
     ASSERT_EQ(cache.initFollowerStore(&korean_, 0), kResultSuccess);
     for (const auto& [first, next, count] : pairs)
       ASSERT_EQ(cache.addPairCount(first, next, 1, count, 1), kResultSuccess);
+    for (const auto& [first, next] : completionOnly) {
+      FollowerList<PairFollower>* list = cache.findPairList(first, 1);
+      ASSERT_NE(list, nullptr);
+      const int at = list->find(next, 0);
+      ASSERT_GE(at, 0);
+      list->followers[at].age = kCompletionOnlyAge;
+      list->settleAges();
+    }
     ASSERT_EQ(cache.saveAs(path.c_str(), 0), kResultSuccess);
     const uint8_t* first = nullptr;
     const uint8_t* third = nullptr;
@@ -265,6 +275,39 @@ TEST_F(KoreanBackoffTest, AnEojeolWithoutStemPairsIsFollowedAsItsEndingClass) {
       {"a class without pairs: the sentence start's", noClass, {opening}},
       {"one syllable has no class", single, {opening}},
       {"a short list of its own gets the class's after it", good, {opening, well}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
+}
+
+// Before its first key, an eojeol of which the pair cache holds a pair for completions only takes
+// no other road: no stem, class or sentence start stands in for what the data says is no next
+// word, nor brings that word back. Its own next words stay; an eojeol without held pairs still
+// gets its class's after a short list, and an unknown one backs off.
+TEST_F(KoreanBackoffTest, AnEojeolWithAPairHeldForCompletionsTakesNoOtherRoad) {
+  const WordId start = korean_.add(u"XXY"), inYo = korean_.add(u"XXE요");
+  const WordId today = korean_.add(u"오늘요"), stem = korean_.add(u"오늘");
+  const WordId fine = korean_.add(u"괜찮아요"), good = korean_.add(u"좋네요");
+  const WordId unknown = korean_.add(u"좋아요"), much = korean_.add(u"너무");
+  const WordId well = korean_.add(u"다행이네요"), opening = korean_.add(u"지금");
+  const WordId then = korean_.add(u"그럼");
+  openPairs({{today, much, 5},
+             {stem, well, 4},
+             {fine, much, 5},
+             {fine, then, 2},
+             {good, then, 2},
+             {inYo, much, 6},
+             {inYo, well, 5},
+             {start, opening, 7}},
+            {{today, much}, {fine, much}});
+  const struct {
+    const char* what;
+    WordId previous;
+    std::vector<WordId> expected;
+  } cases[] = {
+      {"every pair held: no list, not its stem's", today, {}},
+      {"its own next word alone, not the class's (너무 again)", fine, {then}},
+      {"no pair held: a short list gets the class's after it", good, {then, much, well}},
+      {"an unknown eojeol follows its class", unknown, {much, well}},
   };
   for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
 }

@@ -250,11 +250,16 @@ TEST_F(NumberedWordCachesTest, PairsHeldForCompletionsOnlyAreNoNextWordsUntilWri
   EXPECT_FALSE(cache.isCompletionOnlyPair(word(1), word(9)));
   // A list of completion-only pairs alone offers no next word; one the user writes is one.
   EXPECT_EQ(collected(5, 1), Counts{});
+  EXPECT_TRUE(cache.holdsCompletionOnlyPair(word(5)));
+  EXPECT_TRUE(cache.holdsCompletionOnlyPair(word(1))) << "2, beside next words";
+  EXPECT_FALSE(cache.holdsCompletionOnlyPair(word(6))) << "no followers at all";
   ASSERT_EQ(cache.learnPair(word(1), word(2), 1, 2, 0), kResultSuccess);
   ASSERT_EQ(cache.learnPair(word(5), word(6), 1, 2, 0), kResultSuccess);
   EXPECT_EQ(collected(1, 1), (Counts{{2, 11}, {3, 5}, {4, 3}}));
   EXPECT_EQ(collected(5, 1), (Counts{{6, 6}}));
   EXPECT_FALSE(cache.isCompletionOnlyPair(word(1), word(2)));
+  EXPECT_FALSE(cache.holdsCompletionOnlyPair(word(5))) << "written by the user";
+  EXPECT_FALSE(cache.holdsCompletionOnlyPair(word(1)));
 
   const std::string bad = "1\t2\n1\t999\n";
   EXPECT_FALSE(contextfile::makePairFilesFromTable(dictionaryPath, "1\t2\t9\n", pairsPath,

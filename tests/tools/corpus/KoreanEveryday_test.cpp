@@ -68,6 +68,36 @@ TEST(KoreanEveryday, CountsThePairsOfEachEndingClass) {
   EXPECT_FALSE(endingClassPairs(pairs).contains({U"XXE요", U"네"})) << "the rarest is dropped";
 }
 
+// A plain word of the dictionary ends in a syllable of its own, not in an ending: its pairs count
+// for no class, while the forms beside it still do.
+TEST(KoreanEveryday, APlainWordCountsForNoEndingClass) {
+  const std::map<std::pair<std::u32string, std::u32string>, double> pairs = {
+      {{U"완전", U"귀엽죠"}, 60},
+      {{U"필요", U"없어요"}, 330},
+      {{U"괜찮아요", U"그럼"}, 60},
+      {{U"만나서", U"반가워요"}, 30}};
+  const std::set<std::u32string> plain = {U"완전", U"필요", U"운전"};
+  using Pairs = std::map<std::pair<std::u32string, std::u32string>, double>;
+  EXPECT_EQ(endingClassPairs(pairs, plain),
+            (Pairs{{{U"XXE요", U"그럼"}, kEndingClassTopCount},
+                   {{U"XXE서", U"반가워요"}, kEndingClassTopCount}}));
+  EXPECT_TRUE(endingClassPairs(pairs).contains({U"XXE전", U"귀엽죠"})) << "without the list";
+}
+
+// A list is unsure when its commonest kSureListFollowers pairs account for less than
+// kMinListConfidence of the eojeol's uses; an eojeol without uses in the text, or without pairs,
+// is judged by nothing.
+TEST(KoreanEveryday, AListIsUnsureWhenItsCommonestPairsAreARareFollower) {
+  const std::map<std::u32string, uint64_t> words = {
+      {U"오늘", 159}, {U"운전", 4}, {U"얼마", 18}, {U"내일", 10}};
+  const std::map<std::pair<std::u32string, std::u32string>, uint64_t> pairs = {
+      {{U"오늘", U"너무"}, 5}, {{U"오늘", U"헤어졌어"}, 5}, {{U"오늘", U"따라"}, 4},
+      {{U"오늘", U"못"}, 4},   {{U"운전", U"하세요"}, 2},   {{U"얼마", U"안"}, 2},
+      {{U"XXY", U"오늘"}, 9},  {{U"모레", U"봐요"}, 2}};
+  // 오늘: (5 + 5 + 4) / 159 = 0.088; 얼마: 2 / 18 = 0.111; 운전: 2 / 4.
+  EXPECT_EQ(unsureLists(words, pairs), std::set<std::u32string>{U"오늘"});
+}
+
 // An eojeol is film vocabulary by how far its share of the reviews passes its mean share of the
 // everyday tables, where an eojeol a table lacks counts half its least count. A review pair
 // brings a film word after an everyday word, also through the word offered for its next eojeol;

@@ -14,6 +14,10 @@
 
 namespace evaltool {
 
+// The service's language and input mode of Japanese kana input, as the evaluations start it.
+inline constexpr int kJapanese = 1;
+inline constexpr int kKanaInput = 9;
+
 // <data folder> <set.tsv> [--show N] [--limit N] [--learn <picks.tsv>]
 struct Options {
   std::string data;

@@ -47,8 +47,6 @@
 
 namespace {
 
-constexpr int kJapanese = 1;
-constexpr int kKanaInput = 9;
 constexpr size_t kPageSize = 10;
 
 // The first page of candidates the service gives the typed reading; `refused` names the first
@@ -114,7 +112,8 @@ int measure(const evaltool::Options& options) {
   std::string error;
   evaltool::ServiceRoot root;
   if (!evaltool::loadSet(options, kanjieval::readSet, &items, error) ||
-      !root.startService("kanji_eval", options.data, kJapanese, kKanaInput, error) ||
+      !root.startService("kanji_eval", options.data, evaltool::kJapanese, evaltool::kKanaInput,
+                         error) ||
       (!options.learn.empty() && !learn(options, error))) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;

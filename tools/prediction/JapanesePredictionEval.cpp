@@ -26,8 +26,6 @@ namespace predicteval {
 
 namespace {
 
-constexpr int kJapanese = 1;
-constexpr int kKanaInput = 9;
 // The kana after which the page is looked at for the shares reported.
 constexpr size_t kEarlyKana[] = {2, 3};
 
@@ -107,7 +105,7 @@ int measureJapanesePrediction(const std::string& data, const std::string& setFol
     }
   }
   evaltool::ServiceRoot root;
-  if (!root.startService("predict_eval", data, kJapanese, kKanaInput, error)) {
+  if (!root.startService("predict_eval", data, evaltool::kJapanese, evaltool::kKanaInput, error)) {
     std::fprintf(stderr, "predict_eval: %s\n", error.c_str());
     return 1;
   }

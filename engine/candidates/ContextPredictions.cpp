@@ -392,6 +392,11 @@ EngineResult ContextPredictions::addCacheCandidates(const CacheCandidateRequest&
     if (request.languageId == kAssociationDictionaryId || id == kAssociationDictionaryId)
       return true;
     if (alphabetic ? isChineseLanguage(id) : (fromList && !isCjkLanguage(id))) return true;
+    // Japanese and Chinese share no words: after a word of one, the other's caches fill nothing.
+    if (fromList && isCjkLanguage(request.languageId) &&
+        (request.languageId == kJapaneseDictionaryId) != (id == kJapaneseDictionaryId)) {
+      return true;
+    }
     if (!services_.words.isEnabled(id) || id == request.skippedLanguage) return true;
     if (request.previousJoins != 0 && id != request.previousLanguage && id != kUserStoreId) {
       return services_.dictionarySets == nullptr ||

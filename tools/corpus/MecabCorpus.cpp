@@ -218,8 +218,9 @@ class WholeWordPairs {
       current_.endings = true;
     } else {
       finishWord();
-      current_ = {m.surface, reading, false,
-                  m.partOfSpeech == kParticle || m.partOfSpeech == "接頭詞"};
+      current_ = {
+          m.surface, reading, false,
+          m.partOfSpeech == kParticle || m.partOfSpeech == "接頭詞" || m.partOfSpeech == kNoun};
     }
     last_ = &m;
   }
@@ -234,13 +235,13 @@ class WholeWordPairs {
     std::string surface;
     std::string reading;
     bool endings = false;
-    bool particleOrPrefix = false;
+    bool joinedToNext = false;  // a particle, a prefix or a noun
   };
 
   void finishWord() {
     if (current_.surface.empty()) return;
     if (!previous_.surface.empty() && (previous_.endings || current_.endings) &&
-        !previous_.particleOrPrefix) {
+        !previous_.joinedToNext) {
       ++pairs_[{previous_.surface, previous_.reading, current_.surface, current_.reading}];
     }
     previous_ = std::move(current_);

@@ -72,12 +72,13 @@ inline constexpr size_t kMostTripleNouns = 3;
 // morphemes, which the converter joins, and of whole words as well, a morpheme with the endings
 // that follow it (endsWord), where either word of the pair has endings: the word a user picks
 // after another (ありがとう ございます, ございます か), for ござい alone is never picked. Not after
-// a particle or a prefix, whose followers stay the morphemes the converter joins: counted again as
-// whole words, they took the counted chance of their other followers (を 持ち read もち, ご 存知
-// read 存じ), and a prefix is never picked alone. The triples are three adjacent words of which the
-// first is a noun and the second a particle (写真 を 撮っ, 雨 が 降り), the first also the compound
-// of the nouns before the particle (救急車 を 呼ん): the word that decides a homophone after a
-// particle stands before the particle, where a pair does not reach.
+// a particle, a prefix or a noun, whose followers stay the morphemes the converter joins: counted
+// again as whole words, they took the counted chance of their other followers (を 持ち read もち,
+// ご 存知 read 存じ, ご存じ でしょう read ご存じ), and a prefix is never picked alone. The triples
+// are three adjacent words of which the first is a noun and the second a particle (写真 を 撮っ, 雨
+// が 降り), the first also the compound of the nouns before the particle (救急車 を 呼ん): the word
+// that decides a homophone after a particle stands before the particle, where a pair does not
+// reach.
 struct CorpusCounts {
   std::map<std::pair<std::string, std::string>, uint64_t> words;  // (surface, reading)
   // First surface and reading, next surface and reading.

@@ -56,25 +56,21 @@ TEST(CorpusCounts, CountsWordsAndPairsOfTheAnalysis) {
       {{"設定", "せってい"}, 3}, {{"変更", "へんこう"}, 3},
   };
   EXPECT_EQ(counts.words, words);
-  // No pair across a symbol, "Basic", 漢字 or the end of a sentence (変更 EOS 設定); し ます is
-  // the whole word します as well.
+  // No pair across a symbol, "Basic", 漢字 or the end of a sentence (変更 EOS 設定), and no
+  // pair of whole words after a noun (変更 します).
   const decltype(counts.pairs) pairs = {
-      {{"し", "し", "ます", "ます"}, 1},
-      {{"で", "で", "変更", "へんこう"}, 1},
-      {{"の", "の", "設定", "せってい"}, 1},
-      {{"を", "を", "変更", "へんこう"}, 2},
-      {{"設定", "せってい", "を", "を"}, 2},
-      {{"変更", "へんこう", "し", "し"}, 1},
-      {{"変更", "へんこう", "します", "します"}, 1},
+      {{"し", "し", "ます", "ます"}, 1},     {{"で", "で", "変更", "へんこう"}, 1},
+      {{"の", "の", "設定", "せってい"}, 1}, {{"を", "を", "変更", "へんこう"}, 2},
+      {{"設定", "せってい", "を", "を"}, 2}, {{"変更", "へんこう", "し", "し"}, 1},
   };
   EXPECT_EQ(counts.pairs, pairs);
 }
 
 // Beside the pairs of morphemes, the pairs of whole words where one of them has endings, but not
-// after a particle or a prefix: an auxiliary after a verb, an adjective or an auxiliary, a verb's
-// suffix after a verb, and the て of a verb's clause join the word before (ござい ます, 書か れ た,
-// 撮っ て); an auxiliary after a noun (学生 でし), a particle other than the clause's て (撮っ て
-// から), a verb that is not a suffix (撮っ て ください) and a break (撮っ 、 て) do not.
+// after a particle, a prefix or a noun: an auxiliary after a verb, an adjective or an auxiliary, a
+// verb's suffix after a verb, and the て of a verb's clause join the word before (ござい ます, 書か
+// れ た, 撮っ て); an auxiliary after a noun (学生 でし), a particle other than the clause's て
+// (撮っ て から), a verb that is not a suffix (撮っ て ください) and a break (撮っ 、 て) do not.
 TEST(CorpusCounts, CountsPairsOfWholeWordsWithTheirEndings) {
   const Morpheme arigatou = word("ありがとう", "感動詞", "アリガトウ");
   const Morpheme gozai = word("ござい", "助動詞", "ゴザイ");
@@ -109,9 +105,9 @@ TEST(CorpusCounts, CountsPairsOfWholeWordsWithTheirEndings) {
       {"the verb after the clause",
        {totte, te, kudasai},
        {{"撮って", "とって", "ください", "ください"}}},
-      {"an auxiliary after a noun starts a word",
-       {noun("学生", "ガクセイ"), deshi, ta},
-       {{"学生", "がくせい", "でした", "でした"}}},
+      {"an auxiliary after a noun starts a word, paired with what follows, not with the noun",
+       {noun("学生", "ガクセイ"), deshi, ta, ka},
+       {{"でした", "でした", "か", "か"}}},
       {"a break between them", {totte, symbol("、"), te}, {}},
   };
   for (const auto& c : cases) {

@@ -349,6 +349,17 @@ int makeJapanese(int argc, char** argv) {
   for (const auto& word : cjktable::fixedJapaneseWords()) {
     wordCounts.emplace(word, model.wordCount(word));
   }
+  // The whole words only the text's pairs name (an inflected form with its endings: 撮って,
+  // 混んで) are words of the dictionary, so that the pair cache offers them as next words; they
+  // are no readings of the kana set, which converts their parts. One written in kana alone (こんで,
+  // でした) stays out: the converter offers a reading that is a word of the dictionary as that
+  // word, which no cost ranks, before the conversions of the reading.
+  for (const auto& [pair, count] : text.pairs) {
+    for (const std::u16string* surface : {&pair.first, &pair.second}) {
+      if (!wordCounts.contains(*surface) && cjktable::holdsKanji(*surface))
+        wordCounts.emplace(*surface, model.wordCount(*surface));
+    }
+  }
 
   dictionaryfile::DictionaryWriter dictionary(cjktable::japaneseDictionaryHeader());
   size_t skipped = 0;

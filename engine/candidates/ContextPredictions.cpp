@@ -409,6 +409,14 @@ EngineResult ContextPredictions::addCacheCandidates(const CacheCandidateRequest&
     if (request.languageId == kAssociationDictionaryId || id == kAssociationDictionaryId)
       return true;
     if (alphabetic ? isChineseLanguage(id) : (fromList && !isCjkLanguage(id))) return true;
+    // Japanese and Chinese share no words: after a word of one, the other's caches fill nothing,
+    // nor does the user store, which holds the picks of every language, after its followers.
+    if (isCjkLanguage(request.languageId) &&
+        ((fromList &&
+          (request.languageId == kJapaneseDictionaryId) != (id == kJapaneseDictionaryId)) ||
+         (id == kUserStoreId && *count != 0))) {
+      return true;
+    }
     if (!services_.words.isEnabled(id) || id == request.skippedLanguage) return true;
     if (request.previousJoins != 0 && id != request.previousLanguage && id != kUserStoreId) {
       return services_.dictionarySets == nullptr ||

@@ -4,6 +4,7 @@
 #include "engine/candidates/ConversionContextPredictions.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "EngineStatus.h"
@@ -32,6 +33,47 @@ void orderByProbability(NextWordPrediction* table, uint16_t count) {
                      if (a.secondScore != b.secondScore) return a.secondScore > b.secondScore;
                      return a.wordId < b.wordId;
                    });
+}
+
+// A follower gives way to a longer one that begins with its text when that holds at least this
+// share of its chance (letStemsGiveWay). Next words of the everyday development sentences by whole
+// words, top-1 / top-3 (tools/predict_eval --japanese-next; the first 480 words): 15.0 / 30.2 %
+// without the rule, 15.4 / 30.6 % at 0.5; measured by morphemes 0.3 lost more than 0.5
+// (docs/data-tuning.md).
+constexpr double kStemShare = 0.5;
+
+// The Japanese pairs count the converter's morphemes (ござい ます) and the whole words a user
+// picks (ございます) alike. A follower whose text begins a longer follower's that holds at least
+// kStemShare of its chance is taken for that word's stem, which no one picks alone (ござい of
+// ございます, 撮っ of 撮って): the longer word takes its chance, and it goes.
+void letStemsGiveWay(WordLookup& words, NextWordPrediction* table, uint16_t* count) {
+  const uint16_t n = *count;
+  std::vector<std::u16string> texts(n);
+  for (uint16_t i = 0; i < n; ++i) {
+    char16_t text[kWordTextUnits] = {};
+    uint8_t attribute = 0;
+    if (words.getWordText(table[i].wordId, text, &attribute) == kResultSuccess) texts[i] = text;
+  }
+  std::vector<bool> gone(n, false);
+  for (uint16_t i = 0; i < n; ++i) {
+    if (texts[i].empty()) continue;
+    int best = -1;
+    for (uint16_t j = 0; j < n; ++j) {
+      if (gone[j] || texts[j].size() <= texts[i].size() || !texts[j].starts_with(texts[i]) ||
+          table[j].secondScore < kStemShare * table[i].secondScore) {
+        continue;
+      }
+      if (best < 0 || table[j].secondScore > table[best].secondScore) best = j;
+    }
+    if (best < 0) continue;
+    table[best].secondScore = std::max(table[best].secondScore, table[i].secondScore);
+    gone[i] = true;
+  }
+  uint16_t kept = 0;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (!gone[i]) table[kept++] = table[i];
+  }
+  *count = kept;
 }
 
 }  // namespace
@@ -88,6 +130,7 @@ EngineResult ConversionContextPredictions::collectContextPredictions(
       p.secondScore = best.entries[i].score;
     }
   }
+  if (isJapaneseInputType(services_.inputType)) letStemsGiveWay(services_.words, table, &n);
   double sum = 0;
   for (uint16_t i = 0; i < n; ++i) sum += table[i].secondScore;
   for (uint16_t i = 0; i < n; ++i) {

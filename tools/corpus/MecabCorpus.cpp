@@ -48,6 +48,15 @@ bool holdsKanji(const std::string& text) {
   return std::any_of(chars.begin(), chars.end(), isKanji);
 }
 
+// The second feature, the sub-class of the part of speech (接続助詞, 接尾 ...).
+std::string_view subClass(const Morpheme& m) {
+  const std::string_view features = m.features;
+  const size_t comma = features.find(',');
+  if (comma == std::string_view::npos) return {};
+  const std::string_view rest = features.substr(comma + 1);
+  return rest.substr(0, rest.find(','));
+}
+
 bool isFunctionWord(const Morpheme& m) {
   return m.partOfSpeech == "助詞" || m.partOfSpeech == "助動詞";
 }
@@ -197,9 +206,73 @@ std::optional<std::string> hiraganaReading(const Morpheme& m) {
   return encodeUtf8(reading);
 }
 
+bool endsWord(const Morpheme& before, const Morpheme& m) {
+  const bool afterVerb = before.partOfSpeech == "動詞";
+  const bool afterInflected =
+      afterVerb || before.partOfSpeech == "形容詞" || before.partOfSpeech == "助動詞";
+  if (m.partOfSpeech == "助動詞") return afterInflected;
+  if (m.partOfSpeech == "動詞") return afterVerb && subClass(m) == "接尾";
+  return m.partOfSpeech == kParticle && subClass(m) == "接続助詞" &&
+         (m.surface == "て" || m.surface == "で") && afterInflected;
+}
+
 bool isCountSkipped(const Morpheme& m) {
   return m.partOfSpeech == kSymbol || hasLatinOrDigit(m.surface);
 }
+
+namespace {
+
+// The whole words of a run of counted morphemes as they are met, and the pairs of two of them of
+// which one has endings.
+class WholeWordPairs {
+ public:
+  explicit WholeWordPairs(std::map<CorpusCounts::Pair, uint64_t>* pairs) : pairs_(*pairs) {}
+  ~WholeWordPairs() { breakRun(); }
+
+  void add(const Morpheme& m, const std::string& reading) {
+    if (!current_.surface.empty() && endsWord(*last_, m)) {
+      current_.surface += m.surface;
+      current_.reading += reading;
+      current_.endings = true;
+    } else {
+      finishWord();
+      current_ = {
+          m.surface, reading, false,
+          m.partOfSpeech == kParticle || m.partOfSpeech == "接頭詞" || m.partOfSpeech == kNoun};
+    }
+    last_ = &m;
+  }
+
+  void breakRun() {
+    finishWord();
+    previous_ = {};
+  }
+
+ private:
+  struct Word {
+    std::string surface;
+    std::string reading;
+    bool endings = false;
+    bool joinedToNext = false;  // a particle, a prefix or a noun
+  };
+
+  void finishWord() {
+    if (current_.surface.empty()) return;
+    if (!previous_.surface.empty() && (previous_.endings || current_.endings) &&
+        !previous_.joinedToNext) {
+      ++pairs_[{previous_.surface, previous_.reading, current_.surface, current_.reading}];
+    }
+    previous_ = std::move(current_);
+    current_ = {};
+  }
+
+  std::map<CorpusCounts::Pair, uint64_t>& pairs_;
+  Word previous_;
+  Word current_;
+  const Morpheme* last_ = nullptr;
+};
+
+}  // namespace
 
 void CorpusCounts::add(const Analysis& sentence) {
   // The counted words since the last break: surface and reading, and whether each is a noun.
@@ -208,6 +281,7 @@ void CorpusCounts::add(const Analysis& sentence) {
   const std::pair<std::string, std::string>* previous = nullptr;
   bool previousParticle = false;
   bool previousInflecting = false;
+  WholeWordPairs wholeWords(&pairs);
   for (const Morpheme& m : sentence) {
     std::optional<std::string> reading;
     if (!isCountSkipped(m)) reading = hiraganaReading(m);
@@ -215,8 +289,10 @@ void CorpusCounts::add(const Analysis& sentence) {
       previous = nullptr;
       chain.clear();
       nouns.clear();
+      wholeWords.breakRun();
       continue;
     }
+    wholeWords.add(m, *reading);
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
     ++word->second;
     ++classes[{m.surface, partOfSpeech(m)}];

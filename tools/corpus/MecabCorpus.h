@@ -58,14 +58,26 @@ std::optional<std::string> hiraganaReading(const Morpheme& m);
 // Symbols (記号) and words with Latin letters or digits are no words of the counts.
 bool isCountSkipped(const Morpheme& m);
 
+// Whether `m` is an ending of the word whose last morpheme is `before`, written and picked with
+// it as one word: an auxiliary after a verb, an adjective or another auxiliary (ござい ます, 行き
+// ませ ん, でし た; not でし after a noun), a verb's suffix after a verb (書か れ) and the て or
+// で that closes a verb's or adjective's clause (撮っ て).
+bool endsWord(const Morpheme& before, const Morpheme& m);
+
 // The most nouns a triple's first word is made of: a converter's word is often a compound that
 // mecab splits (救急 車).
 inline constexpr size_t kMostTripleNouns = 3;
 
 // Word and adjacent-word counts of a segmented text. A skipped morpheme or one without a
-// reading is not counted and breaks the pairs; so does the end of a sentence. The triples are
-// three adjacent words of which the first is a noun and the second a particle (写真 を 撮っ, 雨 が
-// 降り), the first also the compound of the nouns before the particle (救急車 を 呼ん): the word
+// reading is not counted and breaks the pairs; so does the end of a sentence. The pairs are of
+// morphemes, which the converter joins, and of whole words as well, a morpheme with the endings
+// that follow it (endsWord), where either word of the pair has endings: the word a user picks
+// after another (ありがとう ございます, ございます か), for ござい alone is never picked. Not after
+// a particle, a prefix or a noun, whose followers stay the morphemes the converter joins: counted
+// again as whole words, they took the counted chance of their other followers (を 持ち read もち,
+// ご 存知 read 存じ, ご存じ でしょう read ご存じ), and a prefix is never picked alone. The triples
+// are three adjacent words of which the first is a noun and the second a particle (写真 を 撮っ, 雨
+// が 降り), the first also the compound of the nouns before the particle (救急車 を 呼ん): the word
 // that decides a homophone after a particle stands before the particle, where a pair does not
 // reach.
 struct CorpusCounts {

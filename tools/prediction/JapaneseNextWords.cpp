@@ -1,7 +1,9 @@
 // The sentences are mecab's analysis of the everyday sentences written for the kana-kanji
 // evaluation (data/eval/japanese_everyday_dev.tsv and _test.tsv, analysed into
 // <build>/japanese_corpus/everyday_next_dev.mecab and _test.mecab by the target
-// japanese_next_word_sets): each morpheme is one word, the unit the counted pairs are made of. The
+// japanese_next_word_sets): each morpheme with the endings that follow it is one word
+// (jacorpus::endsWord: ございます, 撮って, 行きませんでした), the unit a user picks and the counted
+// pairs of next words are made of. The
 // service's request layer runs in this process on a copy of the data folder (EvalServiceRoot), in
 // Japanese kana input, as kanji_eval runs it. Each sentence starts on an empty context (clear);
 // each of its words is typed as its reading in hiragana, one key a kana (a symbol or a word
@@ -55,14 +57,18 @@ std::vector<std::vector<Word>> readSentences(std::istream& in, std::string& erro
   jacorpus::Analysis analysis;
   while (reader.next(analysis)) {
     std::vector<Word> words;
+    const jacorpus::Morpheme* last = nullptr;
     for (const jacorpus::Morpheme& m : analysis) {
-      Word word;
-      word.surface = m.surface;
       const std::optional<std::string> reading =
           jacorpus::isCountSkipped(m) ? std::nullopt : jacorpus::hiraganaReading(m);
-      word.measured = reading.has_value();
-      word.keys = jacorpus::decodeUtf8(reading ? *reading : m.surface);
-      words.push_back(std::move(word));
+      const std::u32string keys = jacorpus::decodeUtf8(reading ? *reading : m.surface);
+      if (reading && last != nullptr && jacorpus::endsWord(*last, m)) {
+        words.back().surface += m.surface;
+        words.back().keys += keys;
+      } else {
+        words.push_back({m.surface, keys, reading.has_value()});
+      }
+      last = reading ? &m : nullptr;
     }
     if (!words.empty()) sentences.push_back(std::move(words));
   }
@@ -94,7 +100,7 @@ bool commit(const Word& word) {
 }
 
 // The place of the first next word that is the sentence's words from `first` on, one or more of
-// them (ございます for ござい ます: one pick commits both); next.size() when there is none.
+// them (撮ってください for 撮って ください: one pick commits both); next.size() when there is none.
 size_t placeOfNextWords(const std::vector<std::string>& next, const std::vector<Word>& sentence,
                         size_t first) {
   for (size_t k = 0; k < next.size(); ++k) {

@@ -148,5 +148,62 @@ TEST_F(ConversionContextTest, PredictFromContextWordChecksItsInputAndWalksAtMost
   EXPECT_NE(result, kResultNotInitialised);
 }
 
+// Japanese pairs count a word's stem (ござい) beside the whole words it begins (ございます): after
+// Japanese input the stem gives way to the whole word most counted after the same word, which takes
+// its chance, when that holds at least half the stem's; a word a longer one rarely extends (は,
+// はい), and any word of Chinese input, keeps its place.
+TEST_F(ConversionContextTest, AJapaneseStemGivesWayToTheWholeWordItBegins) {
+  const auto entry = [](test::MemoryLanguageDictionary& dictionary, const char16_t* text) {
+    return wordIdIndex(dictionary.add(text));
+  };
+  const uint32_t arigatou = entry(japanese_, u"ありがとう");
+  const uint32_t gozai = entry(japanese_, u"ござい");
+  const uint32_t gozaimasu = entry(japanese_, u"ございます");
+  const uint32_t gozaimashita = entry(japanese_, u"ございました");
+  const uint32_t wa = entry(japanese_, u"は");
+  const uint32_t hai = entry(japanese_, u"はい");
+  pair(arigatou, gozai, 10, kJapanese);
+  pair(arigatou, gozaimasu, 6, kJapanese);
+  pair(arigatou, gozaimashita, 3, kJapanese);
+  pair(arigatou, wa, 8, kJapanese);
+  pair(arigatou, hai, 1, kJapanese);
+  const uint32_t zhong = entry(chinese_, u"中");
+  const uint32_t zhongguo = entry(chinese_, u"中國");
+  const uint32_t shi = entry(chinese_, u"是");
+  pair(shi, zhong, 10);
+  pair(shi, zhongguo, 6);
+  JapaneseInput japanese;
+  struct Case {
+    const char* name;
+    CjkBridge* bridge;
+    WordId context;
+    std::vector<std::pair<uint32_t, double>> expected;
+  };
+  const Case cases[] = {
+      {"Japanese",
+       &japanese.bridge,
+       makeWordId(arigatou, kJapanese),
+       {{gozaimasu, 10.0 / 22}, {wa, 8.0 / 22}, {gozaimashita, 3.0 / 22}, {hai, 1.0 / 22}}},
+      {"Chinese", &bridge_, makeWordId(shi, kChinese), {{zhong, 10.0 / 16}, {zhongguo, 6.0 / 16}}},
+  };
+  for (const Case& c : cases) {
+    // The language of the context word first, as in use.
+    uint8_t ids[] = {wordIdSlotByte(c.context), 0};
+    ids[1] = ids[0] == kJapanese ? kChinese : kJapanese;
+    DictionaryBase* dictionaries[] = {ids[0] == kJapanese ? &japanese_ : &chinese_,
+                                      ids[0] == kJapanese ? &chinese_ : &japanese_};
+    ASSERT_EQ(core_.setLanguageModules(dictionaries, ids, 2), kResultSuccess);
+    ASSERT_EQ(core_.setLanguageList(ids, 2, 0), kResultSuccess);
+    core_.setCjkBridge(c.bridge);
+    const std::vector<NextWordPrediction> got = collect(&c.context, 1);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(wordIdIndex(got[i].wordId), c.expected[i].first) << c.name << " " << i;
+      EXPECT_DOUBLE_EQ(got[i].score, c.expected[i].second) << c.name << " " << i;
+    }
+  }
+  core_.setCjkBridge(&bridge_);
+}
+
 }  // namespace
 }  // namespace conversiontest

@@ -149,6 +149,26 @@ TEST_F(ConversionNextWordsTest, JapaneseNextWordsFollowTheWordBeforeWhateverTheM
   EXPECT_EQ(core_.workingCandidates()[0]->word.valueB, 1u) << "a prediction is marked as one";
 }
 
+// Japanese and Chinese share no words: after a word of one with few followers, the other's caches
+// do not fill the page.
+TEST_F(ConversionNextWordsTest, TheOtherCjkLanguagesCachesNeverFillThePage) {
+  for (const uint8_t id : {kJapanese, kChinese}) {
+    const uint8_t other = id == kJapanese ? kChinese : kJapanese;
+    languages({id, other});
+    learn(id);
+    learn(other);
+    const WordId context[] = {makeWordId(kContextWord, id)};
+    uint16_t count = 0;
+    NextWordCollection c = collection(context, &count, id);
+    c.dictionarySlot = id;
+    ASSERT_EQ(contextPredictions().addNextWordCandidates(c), kResultSuccess) << int(id);
+    EXPECT_EQ(delivered(count), (std::vector<std::u16string>{u"們", u"的人"})) << int(id);
+    for (uint16_t i = 0; i < count; ++i) {
+      EXPECT_EQ(pages().back()[i].candidate.dictionaryId, id) << int(id) << " " << i;
+    }
+  }
+}
+
 TEST_F(ConversionNextWordsTest, WithoutCacheCandidatesPendingDropsByTheCountedSingleWords) {
   uint16_t count = 0;
   const NextWordCollection c = afterChineseWord(&count);

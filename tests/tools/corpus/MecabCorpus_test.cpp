@@ -11,13 +11,15 @@ namespace jacorpus {
 namespace {
 
 // A morpheme of mecab's analysis; an empty reading stands for an unknown word.
-Morpheme word(const char* surface, const char* partOfSpeech, const char* reading = "") {
+Morpheme word(const char* surface, const char* partOfSpeech, const char* reading = "",
+              const char* subClass = "*") {
   Morpheme m;
   m.surface = surface;
   m.partOfSpeech = partOfSpeech;
   m.reading = reading;
   m.hasReading = *reading != '\0';
-  m.features = std::string(partOfSpeech) + ",*,*,*,*,*,*" + (m.hasReading ? "," + m.reading : "");
+  m.features = std::string(partOfSpeech) + "," + subClass + ",*,*,*,*,*" +
+               (m.hasReading ? "," + m.reading : "");
   return m;
 }
 
@@ -54,13 +56,73 @@ TEST(CorpusCounts, CountsWordsAndPairsOfTheAnalysis) {
       {{"設定", "せってい"}, 3}, {{"変更", "へんこう"}, 3},
   };
   EXPECT_EQ(counts.words, words);
-  // No pair across a symbol, "Basic", 漢字 or the end of a sentence (変更 EOS 設定).
+  // No pair across a symbol, "Basic", 漢字 or the end of a sentence (変更 EOS 設定), and no
+  // pair of whole words after a noun (変更 します).
   const decltype(counts.pairs) pairs = {
       {{"し", "し", "ます", "ます"}, 1},     {{"で", "で", "変更", "へんこう"}, 1},
       {{"の", "の", "設定", "せってい"}, 1}, {{"を", "を", "変更", "へんこう"}, 2},
       {{"設定", "せってい", "を", "を"}, 2}, {{"変更", "へんこう", "し", "し"}, 1},
   };
   EXPECT_EQ(counts.pairs, pairs);
+}
+
+// Beside the pairs of morphemes, the pairs of whole words where one of them has endings, but not
+// after a particle, a prefix or a noun: an auxiliary after a verb, an adjective or an auxiliary, a
+// verb's suffix after a verb, and the て of a verb's clause join the word before (ござい ます, 書か
+// れ た, 撮っ て); an auxiliary after a noun (学生 でし), a particle other than the clause's て
+// (撮っ て から), a verb that is not a suffix (撮っ て ください) and a break (撮っ 、 て) do not.
+TEST(CorpusCounts, CountsPairsOfWholeWordsWithTheirEndings) {
+  const Morpheme arigatou = word("ありがとう", "感動詞", "アリガトウ");
+  const Morpheme gozai = word("ござい", "助動詞", "ゴザイ");
+  const Morpheme ka = particle("か", "カ");
+  const Morpheme totte = word("撮っ", "動詞", "トッ", "自立");
+  const Morpheme te = word("て", "助詞", "テ", "接続助詞");
+  const Morpheme kara = word("から", "助詞", "カラ", "接続助詞");
+  const Morpheme kudasai = word("ください", "動詞", "クダサイ", "非自立");
+  const Morpheme kaka = word("書か", "動詞", "カカ", "自立");
+  const Morpheme re = word("れ", "動詞", "レ", "接尾");
+  const Morpheme ta = word("た", "助動詞", "タ");
+  const Morpheme deshi = word("でし", "助動詞", "デシ");
+  const struct {
+    const char* name;
+    Analysis sentence;
+    std::vector<CorpusCounts::Pair> wholePairs;
+  } cases[] = {
+      {"an auxiliary after an auxiliary",
+       {arigatou, gozai, kMasu, ka},
+       {{"ありがとう", "ありがとう", "ございます", "ございます"},
+        {"ございます", "ございます", "か", "か"}}},
+      {"a suffix and an auxiliary after a verb",
+       {word("よく", "副詞", "ヨク"), kaka, re, ta},
+       {{"よく", "よく", "書かれた", "かかれた"}}},
+      {"no whole word after a particle", {kWo, kaka, re, ta}, {}},
+      {"nor after a prefix",
+       {word("ご", "接頭詞", "ゴ"), word("存じ", "動詞", "ゾンジ"), kMasu},
+       {}},
+      {"the て of a clause, not a particle after it nor the verb after it",
+       {totte, te, kara, kudasai},
+       {{"撮って", "とって", "から", "から"}}},
+      {"the verb after the clause",
+       {totte, te, kudasai},
+       {{"撮って", "とって", "ください", "ください"}}},
+      {"an auxiliary after a noun starts a word, paired with what follows, not with the noun",
+       {noun("学生", "ガクセイ"), deshi, ta, ka},
+       {{"でした", "でした", "か", "か"}}},
+      {"a break between them", {totte, symbol("、"), te}, {}},
+  };
+  for (const auto& c : cases) {
+    CorpusCounts morphemes;
+    for (size_t i = 0; i + 1 < c.sentence.size(); ++i) {
+      if (c.sentence[i + 1].partOfSpeech == "記号" || c.sentence[i].partOfSpeech == "記号")
+        continue;
+      ++morphemes.pairs[{c.sentence[i].surface, *hiraganaReading(c.sentence[i]),
+                         c.sentence[i + 1].surface, *hiraganaReading(c.sentence[i + 1])}];
+    }
+    for (const CorpusCounts::Pair& pair : c.wholePairs) ++morphemes.pairs[pair];
+    CorpusCounts counts;
+    counts.add(c.sentence);
+    EXPECT_EQ(counts.pairs, morphemes.pairs) << c.name;
+  }
 }
 
 // Everyday pairs join at 0.3 times their count where they overrule no choice of the counted text:

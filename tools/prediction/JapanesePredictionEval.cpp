@@ -26,8 +26,9 @@ namespace predicteval {
 
 namespace {
 
-constexpr int kJapanese = 1;
-constexpr int kKanaInput = 9;
+// The service's language and input mode (JapaneseNextWords.cpp starts the same).
+constexpr int kJapaneseLanguage = 1;
+constexpr int kKanaInputMode = 9;
 // The kana after which the page is looked at for the shares reported.
 constexpr size_t kEarlyKana[] = {2, 3};
 
@@ -107,7 +108,7 @@ int measureJapanesePrediction(const std::string& data, const std::string& setFol
     }
   }
   evaltool::ServiceRoot root;
-  if (!root.startService("predict_eval", data, kJapanese, kKanaInput, error)) {
+  if (!root.startService("predict_eval", data, kJapaneseLanguage, kKanaInputMode, error)) {
     std::fprintf(stderr, "predict_eval: %s\n", error.c_str());
     return 1;
   }

@@ -382,6 +382,24 @@ bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t
   return found;
 }
 
+// Whether a path reads the whole reading as one inflected word: a word and its endings, each word
+// after the first joining the one before it at most KanaCostModel::endingJoinCost (付い た,
+// 着き ます; a particle after a word costs more: 書く に). A reading the user has typed out as such
+// a word is what the user means, whatever longer word it begins (ついた: 着いた before 1日).
+bool inflectedWord(const KanaLattice& lattice, const KanaLatticePath& path,
+                   const JapaneseCostTable& costs) {
+  if (path.nodeCount < 2) return false;
+  for (uint8_t k = 0; k < path.nodeCount; ++k) {
+    if (lattice.isMark(path.nodes[k]) || lattice.word(path.nodes[k]).id == 0) return false;
+    if (k != 0 && costs.joinCost(lattice.word(path.nodes[k - 1]).right,
+                                 lattice.word(path.nodes[k]).left) >
+                      kKanaCostModel.endingJoinCost) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The completions of the reading among the converter's words and phrases of the lists (those of
 // the whole reading and of the longer readings it begins): each read by a longer reading that
 // begins with the typed one, at what the lattice costs the path of its words read by that reading
@@ -505,7 +523,8 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
       return !standsForAnEnding(*lattice, p, last) && !joinsNumeralToKatakana(*lattice, p);
     });
   }
-  // The completions go among the paths by cost, the paths keeping their order.
+  // The completions go among the paths by cost, the paths keeping their order; an inflected word
+  // the reading spells whole goes before them all.
   const std::vector<CostedText> completions =
       marked
           ? std::vector<CostedText>{}
@@ -522,8 +541,10 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
         !convertiblePath(*lattice, paths[k])) {
       continue;
     }
-    for (; next < completions.size() && completions[next].cost < paths[k].cost; ++next)
-      offer(completions[next].text);
+    if (!inflectedWord(*lattice, paths[k], costs)) {
+      for (; next < completions.size() && completions[next].cost < paths[k].cost; ++next)
+        offer(completions[next].text);
+    }
     offer(text);
   }
   for (; next < completions.size(); ++next) offer(completions[next].text);

@@ -72,14 +72,24 @@ struct KanaCostModel {
   // the path of its words read by its whole reading costs, and completionCost for the kana not yet
   // typed: what keeps a word the reading spells whole first (でんわ 電話, not 電話番号; まど 窓, not
   // 間取り) while a completion the reading nearly spells (かくに 確認) goes before a conversion that
-  // leaves a kana dangling (書くに). Keystrokes saved on the everyday prediction development set
-  // (tools/predict_eval --japanese, five shown), and first candidate exact on the words alone and
-  // the Debian Reference development sets: at 0 32.0 % (words 84.8 %), 250 32.0 % (86.4 %), 500
-  // 31.8 % (90.9 %, Debian Reference 84.6 %), 750 and 1000 31.1 % (90.9 %, 84.7 %), 1500 30.3 %,
-  // 1700 29.4 %, 2000 27.1 %, 2500 25.6 %. Below 1700 the completions 1日 and 一日 (ついたち) go
-  // before 着いた for ついた, out of the first three. A further cost for each kana not yet typed
-  // lost at every weight tried (750 and 100 a kana 30.5 %, 500 and 250 29.7 %, 0 and 1000 24.4 %).
-  double completionCost = 1700.0;
+  // leaves a kana dangling (書くに). An inflected word the reading spells whole goes before every
+  // completion whatever they cost (endingJoinCost). Keystrokes saved on the everyday prediction
+  // development set (tools/predict_eval --japanese, five shown), and first candidate exact on the
+  // words alone and the Debian Reference development sets: at 0 32.0 % (words 84.8 %), 250 32.0 %
+  // (86.4 %), 500 31.8 % (90.9 %, Debian Reference 84.6 %), 600 31.6 % (90.9 %, 84.7 %), 650
+  // 31.4 %, 750 31.1 %, 1000 31.1 %, 1500 30.3 %, 1700 29.4 %, 2000 27.1 %, 2500 25.6 %. A further
+  // cost for each kana not yet typed lost at every weight tried (750 and 100 a kana 30.5 %, 500
+  // and 250 29.7 %, 0 and 1000 24.4 %).
+  double completionCost = 600.0;
+  // A path of a word and words that each join the one before at most this cost is an inflected
+  // word (a stem and its endings: 付い た 671, 着き ます 1097, 行っ た 582); a particle after a word
+  // joins dearer (角 に 1294, 核 に 1362, 書く に 2382). Such a reading keeps its conversions before
+  // every completion (ついた: 付いた, 着いた before 1日 and 一日, which cost less below completionCost
+  // 1700). Everyday prediction development set at completionCost 750: 31.1 % saved, 41.0 % and
+  // 79.0 % among the first five after two and three kana at 800, 1200 and 1500, as without the
+  // rule; at 2500 29.9 %, 40.0 %, 77.1 %. Protecting a word read whole as well (電話, or 銃 重 住
+  // for じゅう) lost: 27.3 %, 28.6 %, 74.3 % for words the caches count 10 times or more.
+  double endingJoinCost = 1200.0;
   // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
   // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it
   // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday

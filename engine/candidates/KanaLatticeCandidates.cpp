@@ -78,6 +78,7 @@ class DataSetWords final : public KanaLatticeWords {
                     size_t capacity);
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
+  bool hasContexts(uint32_t earlier, uint32_t previous) override;
 
   // The words of the span at their table costs, looked up or remembered.
   const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
@@ -147,8 +148,8 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
          countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
 }
 
-double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
-  if (earlier == 0 || previous == 0 || word == 0) return 0.0;
+bool DataSetWords::hasContexts(uint32_t earlier, uint32_t previous) {
+  if (earlier == 0 || previous == 0) return false;
   const uint64_t context = pairKey(earlier, previous);
   auto tripled = tripleContexts_.find(context);
   if (tripled == tripleContexts_.end()) {
@@ -156,7 +157,12 @@ double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t w
         tripleContexts_.emplace(context, cachedTriplesAfter(manager_, earlier, previous, context_))
             .first;
   }
-  if (!tripled->second || cachedTripleCount(manager_, earlier, previous, word, context_) == 0)
+  return tripled->second;
+}
+
+double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
+  if (word == 0 || !hasContexts(earlier, previous) ||
+      cachedTripleCount(manager_, earlier, previous, word, context_) == 0)
     return 0.0;
   return -model_.tripleCountCost;
 }
@@ -391,9 +397,9 @@ bool inflectedWord(const KanaLattice& lattice, const KanaLatticePath& path,
   if (path.nodeCount < 2) return false;
   for (uint8_t k = 0; k < path.nodeCount; ++k) {
     if (lattice.isMark(path.nodes[k]) || lattice.word(path.nodes[k]).id == 0) return false;
-    if (k != 0 && costs.joinCost(lattice.word(path.nodes[k - 1]).right,
-                                 lattice.word(path.nodes[k]).left) >
-                      kKanaCostModel.endingJoinCost) {
+    if (k != 0 &&
+        costs.joinCost(lattice.word(path.nodes[k - 1]).right, lattice.word(path.nodes[k]).left) >
+            kKanaCostModel.endingJoinCost) {
       return false;
     }
   }

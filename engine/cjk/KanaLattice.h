@@ -15,7 +15,9 @@
 // two back as well; a path that only such a count lifts is found when it is among the kept paths
 // of the word before. A backward Viterbi (the cheapest way from each node to the end) gives, for
 // each word the reading may begin with, the cheapest path through it: the alternatives a user
-// picks from when the first word of the best path is not the one meant.
+// picks from when the first word of the best path is not the one meant. Its way on from a node
+// depends on the word before the node where the three-word counts know the two (restAfter), so
+// that an alternative costs what the same path costs among the best paths.
 //
 // A mark in the reading (any character that is not kana, ー, ・ or a digit: 、。？！「」, a space,
 // an ASCII symbol, a Latin letter) is a fixed word: one node that stands for itself, which no
@@ -142,6 +144,9 @@ class KanaLatticeWords {
   // What they take off that step besides where `earlier` stands before `previous` (0: none): from
   // 0 down to -KanaCostModel::tripleCountCost.
   virtual double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) = 0;
+  // False when contextCost is 0 for every word after `earlier` and `previous`: the search then
+  // asks no word after them. A source that cannot tell says true.
+  virtual bool hasContexts(uint32_t /*earlier*/, uint32_t /*previous*/) { return true; }
 
  protected:
   ~KanaLatticeWords() = default;
@@ -170,6 +175,7 @@ class KanaLattice {
   // For each word the reading may begin with, the cheapest path through it, cheapest first, at
   // most capacity of them; how many.
   // The source is the one the lattice was built with.
+  // Each costs what the same path costs among the best paths, the three-word counts included.
   size_t firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out, size_t capacity);
   // What the path of the one word `id` read by the whole reading costs, in the cheapest of the
   // word's classes the lattice holds: the same cost as every other path, the words before the
@@ -214,6 +220,17 @@ class KanaLattice {
   void forward(KanaLatticeWords& words);
   void backward(KanaLatticeWords& words);
   void keep(uint16_t node, const Back& back);
+  // The cheapest way on from node `to` to the end (its own cost and the step into it left out)
+  // where the word `before` stands before it: rest_[to], or less where the three-word counts lift
+  // a step after the two words; the node it goes to next (kNone: the end).
+  struct Rest {
+    double cost = 0.0;
+    uint16_t next = 0;
+  };
+  Rest restAfter(uint32_t before, uint16_t to, KanaLatticeWords& words);
+  // The cost of the path of `count` nodes from the start of the reading to its end, as the forward
+  // search costs it.
+  double nodesCost(const uint16_t* nodes, size_t count, KanaLatticeWords& words);
   // The step from the start of the reading to node `to`.
   double startCost(uint16_t to, KanaLatticeWords& words);
   // The step to node `to` after node `from`, less what the words before `from` take off it.
@@ -267,12 +284,15 @@ class KanaLattice {
   // that is free or holds it). A slot stamped with another build's number is free, so a new build
   // starts empty without clearing anything. At three quarters full it takes no more keys: lookups
   // stay short, and what it cannot keep is asked of the source again.
-  template <typename Key, int kBits>
+  template <typename Key, typename Value, int kBits>
   class BuildMemo {
    public:
-    // The value of key in this build, asking `answer` the first time.
+    // The value of key in this build, asking `answer` the first time (which may ask the memo for
+    // other keys).
     template <typename Answer>
-    double get(const Key& key, uint32_t stamp, Answer answer);
+    Value get(const Key& key, uint32_t stamp, Answer answer);
+    // Whether the memo takes no more keys this build.
+    bool full() const { return kept_ >= kSlots / 4 * 3; }
     // Starts the build of number `stamp`: 0 (its count wrapped) forgets every slot.
     void begin(uint32_t stamp);
 
@@ -281,7 +301,7 @@ class KanaLattice {
     struct Slot {
       Key key{};
       uint32_t stamp = 0;
-      double value = 0.0;
+      Value value{};
     };
     Slot slots_[kSlots];
     size_t kept_ = 0;
@@ -304,6 +324,10 @@ class KanaLattice {
   // The number of the current build; a build memo's slots stamped 0 were never filled.
   uint32_t stamp_ = 0;
   JoinSlot joinSlots_[kJoinSlots];
-  BuildMemo<uint64_t, 13> steps_;
-  BuildMemo<Context, 13> contexts_;
+  BuildMemo<uint64_t, double, 13> steps_;
+  BuildMemo<Context, double, 13> contexts_;
+  // restAfter by the word before and the node: when full, a way on ignores what the three-word
+  // counts would take off after the word before (firstWordPaths still costs the path it gives
+  // exactly).
+  BuildMemo<uint64_t, Rest, 12> rests_;
 };

@@ -45,9 +45,6 @@ constexpr int32_t kKindSegmentation = 11;
 constexpr uint32_t kKanaInputType = 256;
 // The spans whose words the builders' state remembers at most.
 constexpr size_t kMostSpansKept = 4096;
-// The lattice's conversions a page begins with: the best path and the others a user who finds it
-// wrong looks at next (the other words of its first span, the next cheapest paths).
-constexpr size_t kMostLatticeCandidates = 5;
 // The longest reading a pick is learned under (EngineCore::learnCjkWord's longest Japanese word).
 constexpr size_t kLongestLearnedReading = 20;
 // The paths of each kind asked of the lattice before they are merged.
@@ -535,7 +532,7 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
       marked
           ? std::vector<CostedText>{}
           : costCompletions(reading, {&state_.conversion.primary(), &state_.conversion.secondary()},
-                            *services_.bridge, words, *lattice, kMostLatticeCandidates);
+                            *services_.bridge, words, *lattice, kKanaCostModel.pageConversions);
   size_t next = 0;
   const auto offer = [&](const std::u16string& text) {
     if (std::find(conversions.begin(), conversions.end(), text) == conversions.end())
@@ -564,7 +561,7 @@ void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_
   const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
   size_t added = 0;
   for (const std::u16string& text : state_.kanaLatticeConversions) {
-    if (added == kMostLatticeCandidates || added == room) break;
+    if (added == kKanaCostModel.pageConversions || added == room) break;
     const size_t before = output->size();
     r.status =
         steps_.addCandidate(text.c_str(), output, &input, kKindSegmentation, samePage, 0, -1);

@@ -92,6 +92,12 @@ struct KanaCostModel {
   // rule; at 2500 29.9 %, 40.0 %, 77.1 %. Protecting a word read whole as well (電話, or 銃 重 住
   // for じゅう) lost: 27.3 %, 28.6 %, 74.3 % for words the caches count 10 times or more.
   double endingJoinCost = 1200.0;
+  // The lattice's conversions and completions a page begins with, cheapest first: the best path
+  // and what a user who finds it wrong looks at next (the other words of its first span, the next
+  // cheapest paths, the words the reading begins). Everyday prediction development set (saved,
+  // first five after two and three kana): 3 30.9 / 36.2 / 78.1 %, 4 32.8 / 44.8 / 80.0 %, 5, 6 and
+  // 8 32.6 / 45.7 / 80.0 %.
+  size_t pageConversions = 5;
   // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
   // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it
   // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday

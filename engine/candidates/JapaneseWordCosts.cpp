@@ -84,8 +84,9 @@ bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& 
     if (!costOf(entry, &cost)) cost = std::numeric_limits<double>::infinity();
     costed.push_back({i, cost});
   }
-  const bool firstCosted = list->empty() || (!costed.empty() && costed[0].place == 0);
-  if (costed.size() < 2) return firstCosted;
+  // Only the user's own word goes before the lattice's paths; a word the table lacks follows.
+  const bool pathsFirst = list->empty() || (*list)[0].readingBacked == 0;
+  if (costed.size() < 2) return pathsFirst;
   std::vector<WordCandidate> words;
   words.reserve(costed.size());
   for (const Costed& c : costed) words.push_back((*list)[c.place]);
@@ -101,5 +102,5 @@ bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& 
     place.score = score;
     place.secondaryScore = secondary;
   }
-  return firstCosted;
+  return pathsFirst;
 }

@@ -37,8 +37,9 @@ using JapaneseWordCost = std::function<bool(uint32_t entry, double* cost)>;
 // `costOf`, among the places they hold; a costed word `costOf` cannot price goes after those it
 // prices. A user's word, a phrase of several words and a word the table lacks keep their places.
 // Every place keeps its score, so that the list still reads best first to whoever merges another
-// list into it by score. True when the list's first place then holds a word the table costs (or
-// the list is empty): the costed paths through the reading may go before it.
+// list into it by score. True unless the list's first place holds a user's word: the costed paths
+// through the reading then go before the list (a word the table lacks, 田部田 for たべた, is no
+// reason to leave out 食べた).
 bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
                               const char16_t* reading, size_t length,
                               const JapaneseWordCost& costOf);

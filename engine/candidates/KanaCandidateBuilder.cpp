@@ -517,7 +517,7 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   for (WordCandidateList* list : {&state.leading(), &state.primary(), &state.secondary()})
     dropUserWordsOfMarkedReadings(list, user);
   // With word costs the lattice's conversions of the reading go before the whole-reading words
-  // (which it orders by the same cost) unless a word the table does not cost (a user's) leads them.
+  // (which it orders by the same cost) unless a user's word leads them.
   bool pathsFirst = state.primary().empty();
   if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr)
     pathsFirst = costKanaReading(r) || pathsFirst;

@@ -45,9 +45,6 @@ constexpr int32_t kKindSegmentation = 11;
 constexpr uint32_t kKanaInputType = 256;
 // The spans whose words the builders' state remembers at most.
 constexpr size_t kMostSpansKept = 4096;
-// The lattice's conversions a page begins with: the best path and the others a user who finds it
-// wrong looks at next (the other words of its first span, the next cheapest paths).
-constexpr size_t kMostLatticeCandidates = 5;
 // The longest reading a pick is learned under (EngineCore::learnCjkWord's longest Japanese word).
 constexpr size_t kLongestLearnedReading = 20;
 // The paths of each kind asked of the lattice before they are merged.
@@ -78,6 +75,7 @@ class DataSetWords final : public KanaLatticeWords {
                     size_t capacity);
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
+  bool hasContexts(uint32_t earlier, uint32_t previous) override;
 
   // The words of the span at their table costs, looked up or remembered.
   const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
@@ -147,8 +145,8 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
          countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
 }
 
-double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
-  if (earlier == 0 || previous == 0 || word == 0) return 0.0;
+bool DataSetWords::hasContexts(uint32_t earlier, uint32_t previous) {
+  if (earlier == 0 || previous == 0) return false;
   const uint64_t context = pairKey(earlier, previous);
   auto tripled = tripleContexts_.find(context);
   if (tripled == tripleContexts_.end()) {
@@ -156,7 +154,12 @@ double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t w
         tripleContexts_.emplace(context, cachedTriplesAfter(manager_, earlier, previous, context_))
             .first;
   }
-  if (!tripled->second || cachedTripleCount(manager_, earlier, previous, word, context_) == 0)
+  return tripled->second;
+}
+
+double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
+  if (word == 0 || !hasContexts(earlier, previous) ||
+      cachedTripleCount(manager_, earlier, previous, word, context_) == 0)
     return 0.0;
   return -model_.tripleCountCost;
 }
@@ -382,6 +385,24 @@ bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t
   return found;
 }
 
+// Whether a path reads the whole reading as one inflected word: a word and its endings, each word
+// after the first joining the one before it at most KanaCostModel::endingJoinCost (付い た,
+// 着き ます; a particle after a word costs more: 書く に). A reading the user has typed out as such
+// a word is what the user means, whatever longer word it begins (ついた: 着いた before 1日).
+bool inflectedWord(const KanaLattice& lattice, const KanaLatticePath& path,
+                   const JapaneseCostTable& costs) {
+  if (path.nodeCount < 2) return false;
+  for (uint8_t k = 0; k < path.nodeCount; ++k) {
+    if (lattice.isMark(path.nodes[k]) || lattice.word(path.nodes[k]).id == 0) return false;
+    if (k != 0 &&
+        costs.joinCost(lattice.word(path.nodes[k - 1]).right, lattice.word(path.nodes[k]).left) >
+            kKanaCostModel.endingJoinCost) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The completions of the reading among the converter's words and phrases of the lists (those of
 // the whole reading and of the longer readings it begins): each read by a longer reading that
 // begins with the typed one, at what the lattice costs the path of its words read by that reading
@@ -505,12 +526,13 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
       return !standsForAnEnding(*lattice, p, last) && !joinsNumeralToKatakana(*lattice, p);
     });
   }
-  // The completions go among the paths by cost, the paths keeping their order.
+  // The completions go among the paths by cost, the paths keeping their order; an inflected word
+  // the reading spells whole goes before them all.
   const std::vector<CostedText> completions =
       marked
           ? std::vector<CostedText>{}
           : costCompletions(reading, {&state_.conversion.primary(), &state_.conversion.secondary()},
-                            *services_.bridge, words, *lattice, kMostLatticeCandidates);
+                            *services_.bridge, words, *lattice, kKanaCostModel.pageConversions);
   size_t next = 0;
   const auto offer = [&](const std::u16string& text) {
     if (std::find(conversions.begin(), conversions.end(), text) == conversions.end())
@@ -522,8 +544,10 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
         !convertiblePath(*lattice, paths[k])) {
       continue;
     }
-    for (; next < completions.size() && completions[next].cost < paths[k].cost; ++next)
-      offer(completions[next].text);
+    if (!inflectedWord(*lattice, paths[k], costs)) {
+      for (; next < completions.size() && completions[next].cost < paths[k].cost; ++next)
+        offer(completions[next].text);
+    }
     offer(text);
   }
   for (; next < completions.size(); ++next) offer(completions[next].text);
@@ -537,7 +561,7 @@ void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_
   const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
   size_t added = 0;
   for (const std::u16string& text : state_.kanaLatticeConversions) {
-    if (added == kMostLatticeCandidates || added == room) break;
+    if (added == kKanaCostModel.pageConversions || added == room) break;
     const size_t before = output->size();
     r.status =
         steps_.addCandidate(text.c_str(), output, &input, kKindSegmentation, samePage, 0, -1);

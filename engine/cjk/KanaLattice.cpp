@@ -140,24 +140,26 @@ uint64_t KanaLattice::slotHash(const Context& key) {
   return slotHash(slotHash(uint64_t{key.earlier} << 32 | key.previous) ^ key.word);
 }
 
-template <typename Key, int kBits>
+template <typename Key, typename Value, int kBits>
 template <typename Answer>
-double KanaLattice::BuildMemo<Key, kBits>::get(const Key& key, uint32_t stamp, Answer answer) {
-  for (size_t at = slotHash(key) >> (64 - kBits);; at = (at + 1) & (kSlots - 1)) {
-    Slot& slot = slots_[at];
-    if (slot.stamp == stamp && slot.key == key) return slot.value;
-    if (slot.stamp == stamp) continue;
-    const double value = answer();
-    if (kept_ < kSlots / 4 * 3) {
-      slot = {key, stamp, value};
-      ++kept_;
-    }
-    return value;
+Value KanaLattice::BuildMemo<Key, Value, kBits>::get(const Key& key, uint32_t stamp,
+                                                     Answer answer) {
+  const size_t home = slotHash(key) >> (64 - kBits);
+  for (size_t at = home; slots_[at].stamp == stamp; at = (at + 1) & (kSlots - 1)) {
+    if (slots_[at].key == key) return slots_[at].value;
   }
+  const Value value = answer();
+  if (full()) return value;
+  // The answer may have filled slots of its own: the key goes in the first one free now.
+  size_t at = home;
+  while (slots_[at].stamp == stamp) at = (at + 1) & (kSlots - 1);
+  slots_[at] = {key, stamp, value};
+  ++kept_;
+  return value;
 }
 
-template <typename Key, int kBits>
-void KanaLattice::BuildMemo<Key, kBits>::begin(uint32_t stamp) {
+template <typename Key, typename Value, int kBits>
+void KanaLattice::BuildMemo<Key, Value, kBits>::begin(uint32_t stamp) {
   kept_ = 0;
   if (stamp == 0) std::fill_n(slots_, kSlots, Slot{});
 }
@@ -169,6 +171,7 @@ void KanaLattice::beginCaches(const JapaneseCostTable& joins) {
   }
   steps_.begin(++stamp_);
   contexts_.begin(stamp_);
+  rests_.begin(stamp_);
   if (stamp_ == 0) ++stamp_;
 }
 
@@ -253,7 +256,8 @@ void KanaLattice::backward(KanaLatticeWords& words) {
     }
     for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
       if (rest_[w] == kNoWay) continue;
-      const double cost = stepCost(static_cast<uint16_t>(i), w, words) + rest_[w];
+      const double cost =
+          stepCost(static_cast<uint16_t>(i), w, words) + restAfter(node.word.id, w, words).cost;
       if (cost < rest_[i]) {
         rest_[i] = cost;
         next_[i] = w;
@@ -261,6 +265,40 @@ void KanaLattice::backward(KanaLatticeWords& words) {
     }
   }
   backwardDone_ = true;
+}
+
+KanaLattice::Rest KanaLattice::restAfter(uint32_t before, uint16_t to, KanaLatticeWords& words) {
+  const Node& node = nodes_[to];
+  const Rest plain{rest_[to], next_[to]};
+  if (before == 0 || node.word.id == 0 || node.end == length_ || rest_[to] == kNoWay ||
+      !words.hasContexts(before, node.word.id)) {
+    return plain;
+  }
+  const uint64_t key = uint64_t{before} << 16 | to;
+  if (rests_.full()) return rests_.get(key, stamp_, [&] { return plain; });
+  return rests_.get(key, stamp_, [&] {
+    Rest best = plain;
+    for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
+      if (rest_[w] == kNoWay) continue;
+      const double context = cachedContextCost(before, node.word.id, nodes_[w].word.id, words);
+      if (context == 0.0) continue;
+      const double cost = stepCost(to, w, words) + context + restAfter(node.word.id, w, words).cost;
+      if (cost < best.cost) best = {cost, w};
+    }
+    return best;
+  });
+}
+
+double KanaLattice::nodesCost(const uint16_t* nodes, size_t count, KanaLatticeWords& words) {
+  if (count == 0) return kNoWay;
+  double cost = startCost(nodes[0], words);
+  for (size_t k = 1; k < count; ++k) {
+    const uint32_t earlier = k >= 2 ? nodes_[nodes[k - 2]].word.id : previous_;
+    cost +=
+        stepCost(nodes[k - 1], nodes[k], words) +
+        cachedContextCost(earlier, nodes_[nodes[k - 1]].word.id, nodes_[nodes[k]].word.id, words);
+  }
+  return cost + joinCost(nodes_[nodes[count - 1]].word.right, kJapaneseEdgeClass);
 }
 
 void KanaLattice::tracePath(uint16_t node, uint8_t rank, KanaLatticePath* out) const {
@@ -309,16 +347,20 @@ size_t KanaLattice::firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out
   size_t count = 0;
   for (uint16_t a = startAt_[0]; a < startAt_[1]; ++a) {
     if (rest_[a] == kNoWay) continue;
-    const double cost = startCost(a, words) + rest_[a];
+    KanaLatticePath path;
+    uint32_t before = previous_;
+    for (uint16_t v = a; v != kNone && path.nodeCount < kKanaLatticeLongestReading;) {
+      path.nodes[path.nodeCount++] = v;
+      const uint16_t next = restAfter(before, v, words).next;
+      before = nodes_[v].word.id;
+      v = next;
+    }
+    path.cost = nodesCost(path.nodes, path.nodeCount, words);
     size_t at = count;
-    while (at > 0 && out[at - 1].cost > cost) --at;
+    while (at > 0 && out[at - 1].cost > path.cost) --at;
     if (at >= capacity) continue;
     for (size_t k = std::min(count, capacity - 1); k > at; --k) out[k] = out[k - 1];
-    KanaLatticePath& path = out[at];
-    path.cost = cost;
-    path.nodeCount = 0;
-    for (uint16_t v = a; v != kNone && path.nodeCount < kKanaLatticeLongestReading; v = next_[v])
-      path.nodes[path.nodeCount++] = v;
+    out[at] = path;
     count = std::min(count + 1, capacity);
   }
   return count;

@@ -15,7 +15,9 @@
 // two back as well; a path that only such a count lifts is found when it is among the kept paths
 // of the word before. A backward Viterbi (the cheapest way from each node to the end) gives, for
 // each word the reading may begin with, the cheapest path through it: the alternatives a user
-// picks from when the first word of the best path is not the one meant.
+// picks from when the first word of the best path is not the one meant. Its way on from a node
+// depends on the word before the node where the three-word counts know the two (restAfter), so
+// that an alternative costs what the same path costs among the best paths.
 //
 // A mark in the reading (any character that is not kana, ー, ・ or a digit: 、。？！「」, a space,
 // an ASCII symbol, a Latin letter) is a fixed word: one node that stands for itself, which no
@@ -72,14 +74,30 @@ struct KanaCostModel {
   // the path of its words read by its whole reading costs, and completionCost for the kana not yet
   // typed: what keeps a word the reading spells whole first (でんわ 電話, not 電話番号; まど 窓, not
   // 間取り) while a completion the reading nearly spells (かくに 確認) goes before a conversion that
-  // leaves a kana dangling (書くに). Keystrokes saved on the everyday prediction development set
-  // (tools/predict_eval --japanese, five shown), and first candidate exact on the words alone and
-  // the Debian Reference development sets: at 0 32.0 % (words 84.8 %), 250 32.0 % (86.4 %), 500
-  // 31.8 % (90.9 %, Debian Reference 84.6 %), 750 and 1000 31.1 % (90.9 %, 84.7 %), 1500 30.3 %,
-  // 1700 29.4 %, 2000 27.1 %, 2500 25.6 %. Below 1700 the completions 1日 and 一日 (ついたち) go
-  // before 着いた for ついた, out of the first three. A further cost for each kana not yet typed
-  // lost at every weight tried (750 and 100 a kana 30.5 %, 500 and 250 29.7 %, 0 and 1000 24.4 %).
-  double completionCost = 1700.0;
+  // leaves a kana dangling (書くに). An inflected word the reading spells whole goes before every
+  // completion whatever they cost (endingJoinCost). Keystrokes saved on the everyday prediction
+  // development set (tools/predict_eval --japanese, five shown), and first candidate exact on the
+  // words alone and the Debian Reference development sets: at 0 32.0 % (words 84.8 %), 250 32.0 %
+  // (86.4 %), 500 31.8 % (90.9 %, Debian Reference 84.6 %), 600 31.6 % (90.9 %, 84.7 %), 650
+  // 31.4 %, 750 31.1 %, 1000 31.1 %, 1500 30.3 %, 1700 29.4 %, 2000 27.1 %, 2500 25.6 %. A further
+  // cost for each kana not yet typed lost at every weight tried (750 and 100 a kana 30.5 %, 500
+  // and 250 29.7 %, 0 and 1000 24.4 %).
+  double completionCost = 600.0;
+  // A path of a word and words that each join the one before at most this cost is an inflected
+  // word (a stem and its endings: 付い た 671, 着き ます 1097, 行っ た 582); a particle after a word
+  // joins dearer (角 に 1294, 核 に 1362, 書く に 2382). Such a reading keeps its conversions before
+  // every completion (ついた: 付いた, 着いた before 1日 and 一日, which cost less below completionCost
+  // 1700). Everyday prediction development set at completionCost 750: 31.1 % saved, 41.0 % and
+  // 79.0 % among the first five after two and three kana at 800, 1200 and 1500, as without the
+  // rule; at 2500 29.9 %, 40.0 %, 77.1 %. Protecting a word read whole as well (電話, or 銃 重 住
+  // for じゅう) lost: 27.3 %, 28.6 %, 74.3 % for words the caches count 10 times or more.
+  double endingJoinCost = 1200.0;
+  // The lattice's conversions and completions a page begins with, cheapest first: the best path
+  // and what a user who finds it wrong looks at next (the other words of its first span, the next
+  // cheapest paths, the words the reading begins). Everyday prediction development set (saved,
+  // first five after two and three kana): 3 30.9 / 36.2 / 78.1 %, 4 32.8 / 44.8 / 80.0 %, 5, 6 and
+  // 8 32.6 / 45.7 / 80.0 %.
+  size_t pageConversions = 5;
   // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
   // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it
   // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday
@@ -132,6 +150,9 @@ class KanaLatticeWords {
   // What they take off that step besides where `earlier` stands before `previous` (0: none): from
   // 0 down to -KanaCostModel::tripleCountCost.
   virtual double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) = 0;
+  // False when contextCost is 0 for every word after `earlier` and `previous`: the search then
+  // asks no word after them. A source that cannot tell says true.
+  virtual bool hasContexts(uint32_t /*earlier*/, uint32_t /*previous*/) { return true; }
 
  protected:
   ~KanaLatticeWords() = default;
@@ -160,6 +181,7 @@ class KanaLattice {
   // For each word the reading may begin with, the cheapest path through it, cheapest first, at
   // most capacity of them; how many.
   // The source is the one the lattice was built with.
+  // Each costs what the same path costs among the best paths, the three-word counts included.
   size_t firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out, size_t capacity);
   // What the path of the one word `id` read by the whole reading costs, in the cheapest of the
   // word's classes the lattice holds: the same cost as every other path, the words before the
@@ -204,6 +226,17 @@ class KanaLattice {
   void forward(KanaLatticeWords& words);
   void backward(KanaLatticeWords& words);
   void keep(uint16_t node, const Back& back);
+  // The cheapest way on from node `to` to the end (its own cost and the step into it left out)
+  // where the word `before` stands before it: rest_[to], or less where the three-word counts lift
+  // a step after the two words; the node it goes to next (kNone: the end).
+  struct Rest {
+    double cost = 0.0;
+    uint16_t next = 0;
+  };
+  Rest restAfter(uint32_t before, uint16_t to, KanaLatticeWords& words);
+  // The cost of the path of `count` nodes from the start of the reading to its end, as the forward
+  // search costs it.
+  double nodesCost(const uint16_t* nodes, size_t count, KanaLatticeWords& words);
   // The step from the start of the reading to node `to`.
   double startCost(uint16_t to, KanaLatticeWords& words);
   // The step to node `to` after node `from`, less what the words before `from` take off it.
@@ -257,12 +290,15 @@ class KanaLattice {
   // that is free or holds it). A slot stamped with another build's number is free, so a new build
   // starts empty without clearing anything. At three quarters full it takes no more keys: lookups
   // stay short, and what it cannot keep is asked of the source again.
-  template <typename Key, int kBits>
+  template <typename Key, typename Value, int kBits>
   class BuildMemo {
    public:
-    // The value of key in this build, asking `answer` the first time.
+    // The value of key in this build, asking `answer` the first time (which may ask the memo for
+    // other keys).
     template <typename Answer>
-    double get(const Key& key, uint32_t stamp, Answer answer);
+    Value get(const Key& key, uint32_t stamp, Answer answer);
+    // Whether the memo takes no more keys this build.
+    bool full() const { return kept_ >= kSlots / 4 * 3; }
     // Starts the build of number `stamp`: 0 (its count wrapped) forgets every slot.
     void begin(uint32_t stamp);
 
@@ -271,7 +307,7 @@ class KanaLattice {
     struct Slot {
       Key key{};
       uint32_t stamp = 0;
-      double value = 0.0;
+      Value value{};
     };
     Slot slots_[kSlots];
     size_t kept_ = 0;
@@ -294,6 +330,10 @@ class KanaLattice {
   // The number of the current build; a build memo's slots stamped 0 were never filled.
   uint32_t stamp_ = 0;
   JoinSlot joinSlots_[kJoinSlots];
-  BuildMemo<uint64_t, 13> steps_;
-  BuildMemo<Context, 13> contexts_;
+  BuildMemo<uint64_t, double, 13> steps_;
+  BuildMemo<Context, double, 13> contexts_;
+  // restAfter by the word before and the node: when full, a way on ignores what the three-word
+  // counts would take off after the word before (firstWordPaths still costs the path it gives
+  // exactly).
+  BuildMemo<uint64_t, Rest, 12> rests_;
 };

@@ -71,8 +71,8 @@ TEST_F(JapaneseWordCostsTest, CostedWordsTakeTheirPlacesCheapestFirst) {
   const std::map<uint32_t, double> all = {{1, 10.0}, {2, 20.0}, {3, 30.0}};
   const Case cases[] = {
       {"costed words only", {3, 2, 1}, {1, 2, 3}, true, all},
-      {"a word the table lacks keeps the first place", {4, 3, 1}, {4, 1, 3}, false, all},
-      {"a user's word keeps the first place", {-2, 3, 1}, {-2, 1, 3}, false, all},
+      {"a word the table lacks stays first, after the paths", {4, 3, 1}, {4, 1, 3}, true, all},
+      {"a user's word stays first, before the paths", {-2, 3, 1}, {-2, 1, 3}, false, all},
       {"a word the table lacks in a later place", {3, 4, 1}, {1, 4, 3}, true, all},
       {"the cost decides, not the table's own word cost", {1, 2, 3}, {3, 1, 2}, true,
        {{1, 10.0}, {2, 20.0}, {3, 5.0}}},

@@ -177,6 +177,36 @@ TEST_F(KanaLatticeTest, EachFirstWordGivesTheCheapestPathThroughItCheapestFirst)
   EXPECT_EQ(firstWords(words, 2), (std::vector<std::u16string>{u"付いた", u"着いた"}));
 }
 
+// Where the three-word counts lift a step (着い after 駅 に), the cheapest path through a first
+// word takes it, at the cost the best paths give the same path: both lists merge on one scale. The
+// counts may lie inside the reading or reach back to the words before it.
+TEST_F(KanaLatticeTest, AFirstWordsPathTakesTheThreeWordCountsAsTheBestPathsDo) {
+  const struct {
+    const char16_t* reading;
+    uint32_t earlier;
+    uint32_t previous;
+    const char16_t* expected;
+  } cases[] = {{u"えきについた", 0, 0, u"駅に着いた"}, {u"についた", 0, 8, u"に着いた"}};
+  for (const auto& c : cases) {
+    TableWords words(kWords);
+    words.context = [](uint32_t earlier, uint32_t previous, uint32_t word) {
+      return earlier == 8 && previous == 9 && word == 2 ? -900.0 : 0.0;
+    };
+    const std::u16string reading = c.reading;
+    ASSERT_EQ(lattice_->build(reading.data(), reading.size(), c.earlier, c.previous, table_, words),
+              kResultSuccess);
+    KanaLatticePath best;
+    ASSERT_EQ(lattice_->bestPaths(&best, 1), 1u);
+    ASSERT_EQ(text(best), c.expected);
+    std::vector<KanaLatticePath> paths(8);
+    paths.resize(lattice_->firstWordPaths(words, paths.data(), paths.size()));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(text(paths[0]), c.expected) << "the counted path leads the first words";
+    EXPECT_DOUBLE_EQ(paths[0].cost, best.cost);
+    for (const KanaLatticePath& path : paths) EXPECT_GE(path.cost, best.cost);
+  }
+}
+
 // A word read by the whole reading costs what its one-word path costs, the words before the
 // reading included, so that it ranks among the paths by the same cost.
 TEST_F(KanaLatticeTest, AWholeReadingWordCostsItsOneWordPath) {

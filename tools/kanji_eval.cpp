@@ -112,7 +112,8 @@ int measure(const evaltool::Options& options) {
   std::string error;
   evaltool::ServiceRoot root;
   if (!evaltool::loadSet(options, kanjieval::readSet, &items, error) ||
-      !root.startService("kanji_eval", options.data, evaltool::kJapanese, evaltool::kKanaInput, error) ||
+      !root.startService("kanji_eval", options.data, evaltool::kJapanese, evaltool::kKanaInput,
+                         error) ||
       (!options.learn.empty() && !learn(options, error))) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;

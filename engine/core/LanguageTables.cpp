@@ -42,22 +42,16 @@ EngineResult LanguageTables::rebuild(const LocaleRegistry* registry) {
     }
     count_ = count;
   }
-  auto moduleOf = [this](uint8_t id) -> DictionaryBase* {
-    for (DictionaryBase* module : words_.languageDictionaries()) {
-      if (module != nullptr && module->hasDictionaryId(id)) return module;
-    }
-    return nullptr;
-  };
   const char16_t* defaultCode = nullptr;
   for (uint16_t i = 0; i < count && defaultCode == nullptr; ++i) {
     const uint8_t id = words_.languageIds()[i];
     if (id == 3 || id == kDictionaryUser) continue;
-    if (DictionaryBase* module = moduleOf(id)) defaultCode = module->getLanguageCode();
+    if (DictionaryBase* module = words_.languageModule(id)) defaultCode = module->getLanguageCode();
   }
   if (registry != nullptr && defaultCode != nullptr)
     defaultLocaleRecord_ = registry->findByLanguageTag(defaultCode);
   for (uint16_t i = 0; i < count; ++i) {
-    DictionaryBase* module = moduleOf(words_.languageIds()[i]);
+    DictionaryBase* module = words_.languageModule(words_.languageIds()[i]);
     if (module == nullptr) {
       localeRecords_[i] = defaultLocaleRecord_;
       continue;

@@ -31,11 +31,7 @@ EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characte
   }
   *found = 0;
   const uint8_t language = words_.currentLanguageId();
-  DictionaryBase* dictionary = nullptr;
-  for (uint16_t i = 0; i < words_.languageCount() && i < words_.languageDictionaries().count();
-       ++i) {
-    if (words_.languageIds()[i] == language) dictionary = words_.languageDictionaries()[i];
-  }
+  DictionaryBase* dictionary = words_.languageModule(language);
   if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
   uint64_t position = 0;
   while (position < count) {

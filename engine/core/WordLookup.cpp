@@ -424,15 +424,19 @@ EngineResult WordLookup::getWordTextInSlot(uint32_t entryIndex, char16_t text[kW
   return getWordText(makeWordId(entryIndex, id), text, attribute);
 }
 
+DictionaryBase* WordLookup::languageModule(uint8_t id) const {
+  for (DictionaryBase* dictionary : languageDictionaries_) {
+    if (dictionary != nullptr && dictionary->hasDictionaryId(id)) return dictionary;
+  }
+  return nullptr;
+}
+
 uint32_t WordLookup::wordClassOf(WordId word) {
   const uint8_t slot = wordIdSlotByte(word);
   if (slot == kDictionaryUser)
     return userDictionary_ != nullptr ? userDictionary_->wordClass(word) : 0;
-  for (DictionaryBase* dictionary : languageDictionaries_) {
-    if (dictionary != nullptr && dictionary->hasDictionaryId(slot))
-      return dictionary->wordClass(word);
-  }
-  return 0;
+  DictionaryBase* dictionary = languageModule(slot);
+  return dictionary != nullptr ? dictionary->wordClass(word) : 0;
 }
 
 EngineResult WordLookup::collectAssociations(WordId word, std::vector<WordAssociation>* list) {

@@ -143,6 +143,10 @@ class WordLookup {
   const uint8_t* languageIds() const { return languageIds_; }
   uint16_t languageCount() const { return languageCount_; }
   const RecordArray<DictionaryBase*>& languageDictionaries() const { return languageDictionaries_; }
+  // The language module that holds the words of dictionary id `id`; null when none does. The
+  // language list (`languageIds`) is kept in the order of preference and the modules in the order
+  // they were set, so a module is found by its id, never by its place in the list.
+  DictionaryBase* languageModule(uint8_t id) const;
   // The lowered-text scratch, free for a caller's own lower-casing between lookups.
   WideString& scratchText() { return loweredText_; }
   uint64_t foundWordIdCount() const { return foundWordIds_.count(); }

@@ -242,6 +242,21 @@ TEST_F(LearningTest, SplittingCharactersIntoDictionaryEntries) {
   EXPECT_EQ(entries[1], wordIdIndex(word)) << "すか of the Japanese dictionary, not of the Chinese";
   EXPECT_EQ(core_.splitIntoLongestWords(u"\u6559\u6d3e", 2, entries, &found), kResultNotFound);
 
+  // The language list is in the order of preference, the modules in the order they were set: the
+  // Japanese entries come from the Japanese module wherever it stands.
+  std::unique_ptr<CompressedDictionary> chineseFirst =
+      dictionary(69, {u"\u4e00", u"\u4e8c", u"\u4e09", u"\u6587"});
+  languages({chineseFirst.get(), japanese.get()}, {69, 67});
+  const std::vector<uint8_t> preferred = {67, 69};
+  ASSERT_EQ(core_.setLanguageList(preferred.data(), 2, 0), kResultSuccess);
+  WordId chineseWord = 0;
+  ASSERT_EQ(japanese->findWord(u"\u6587", &word), kResultSuccess);
+  ASSERT_EQ(chineseFirst->findWord(u"\u6587", &chineseWord), kResultSuccess);
+  ASSERT_NE(wordIdIndex(word), wordIdIndex(chineseWord));
+  ASSERT_EQ(core_.splitIntoDictionaryEntries(u"\u6587", 1, entries, &id, &found), kResultSuccess);
+  EXPECT_EQ(id, 67);
+  EXPECT_EQ(entries[0], wordIdIndex(word)) << "文 of the Japanese module, not of the first one";
+
   std::unique_ptr<CompressedDictionary> latin = dictionary(5, {u"a"});
   languages({latin.get()}, {5});
   EXPECT_EQ(core_.splitIntoDictionaryEntries(u"a", 1, entries, &id, &found), 2)

@@ -108,11 +108,11 @@ class ImageCursor {
 
 // Writes an image to its file as it is made, through a buffer of kPartBytes: each full part is
 // added to the check value, scrambled by the file's scheme at its offset and written, so that a
-// file of megabytes is never held whole in memory. The file is written aside (ZOMPal_PrepareRewrite:
-// a temporary file beside an existing one, else the new file itself) and put in place by commit(),
-// which ends the image with its check value, forces it to the disk and renames it over the old
-// file. Any failure leaves the old file whole: a writer that is not committed removes what it
-// wrote when it is destroyed.
+// file of megabytes is never held whole in memory. The file is written aside
+// (ZOMPal_PrepareRewrite: a temporary file beside an existing one, else the new file itself) and
+// put in place by commit(), which ends the image with its check value, forces it to the disk and
+// renames it over the old file. Any failure leaves the old file whole: a writer that is not
+// committed removes what it wrote when it is destroyed.
 class ImageWriter {
  public:
   static constexpr size_t kPartBytes = 64 * 1024;

@@ -33,6 +33,18 @@ class ContextCacheFileTest : public ContextCacheTest {
     return file;
   }
 
+  // A dictionary store loaded from a file in the scheme.
+  CachePtr loadedInScheme(const std::string& name, int32_t scheme) {
+    CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
+    const uint8_t* first = nullptr;
+    const uint8_t* second = nullptr;
+    EXPECT_EQ(cache->loadWithInfo(name.c_str(), &userWords_, nullptr, &first, nullptr, &second,
+                                  nullptr, scheme),
+              kResultSuccess)
+        << name;
+    return cache;
+  }
+
   std::vector<WordId> userIds(ContextCache& cache) {
     std::vector<WordId> ids;
     OwnedBestList all(100);
@@ -172,15 +184,6 @@ TEST_F(ContextCacheFileTest, ASavedFileIsTheImageScrambledWhole) {
       {recordsFor(2 * kPart + 1), "three parts"},
   };
   for (const int32_t scheme : {0, 1}) {
-    const auto load = [&](const std::string& name) {
-      CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
-      const uint8_t* first = nullptr;
-      const uint8_t* second = nullptr;
-      EXPECT_EQ(cache->loadWithInfo(name.c_str(), &userWords_, nullptr, &first, nullptr, &second,
-                                    nullptr, scheme),
-                kResultSuccess);
-      return cache;
-    };
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", scheme " << scheme);
       WordFile file = dictionaryFile({}, c.records);
@@ -193,9 +196,9 @@ TEST_F(ContextCacheFileTest, ASavedFileIsTheImageScrambledWhole) {
       const std::string whole = path("whole_0.vqc");
       ASSERT_TRUE(writeScrambled(whole, withCheckValue(wordFileImage(file)), scheme));
       const std::string saved = path("saved_0.vqc");
-      ASSERT_EQ(load(whole)->saveAs(saved.c_str(), scheme), kResultSuccess);
+      ASSERT_EQ(loadedInScheme(whole, scheme)->saveAs(saved.c_str(), scheme), kResultSuccess);
       EXPECT_EQ(readFile(saved), readFile(whole));
-      EXPECT_EQ(countsOf(*load(saved)), counts);
+      EXPECT_EQ(countsOf(*loadedInScheme(saved, scheme)), counts);
     }
   }
 }
@@ -212,12 +215,8 @@ TEST_F(ContextCacheFileTest, DictionaryCountsLeftInTheFileReadAsLoaded) {
     }
     const std::string source = path("engUS_0.vqc");
     ASSERT_TRUE(writeScrambled(source, withCheckValue(wordFileImage(file)), scheme));
-    CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
-    const uint8_t* first = nullptr;
-    const uint8_t* second = nullptr;
-    ASSERT_EQ(cache->loadWithInfo(source.c_str(), &userWords_, nullptr, &first, nullptr, &second,
-                                  nullptr, scheme),
-              kResultSuccess);
+    CachePtr cache = loadedInScheme(source, scheme);
+    ASSERT_EQ(cache->numberOfWords(), 700u);
     ASSERT_TRUE(
         writeScrambled(source, withCheckValue(wordFileImage(dictionaryFile({9, 9}, 700))), scheme));
 

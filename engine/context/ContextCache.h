@@ -281,8 +281,6 @@ class ContextCache : public ContextStore, public ContextWordStore {
 
   // ContextCacheFile.cpp
   EngineResult readWordSection(const uint8_t* image, uint32_t size, uint32_t offset);
-  // Appends the check value of everything written to the file so far: 1 or 10.
-  EngineResult writeCheckValue(ZOMPalFile* file);
   EngineResult readFollowerSection(ZOMPalFile* file, uint32_t offset, const char* path,
                                    int32_t scheme);
   // Follower lists name their first word by its whole WordId (else by its entry index).
@@ -290,8 +288,8 @@ class ContextCache : public ContextStore, public ContextWordStore {
   // Follower lists carry their capacity (else the capacity rule precedes the groups).
   bool hasExplicitCapacities() const;
   void adoptWords(LoadedWords* words);
-  // Writes the file's image through `file`, a part at a time.
-  EngineResult writeImage(ZOMPalFile* file);
+  // Writes the file's image but for its check value, which the writer's commit adds.
+  EngineResult writeImage(ImageWriter& out);
 
   ContextCacheOwner* owner_;  // not owned
   // Records 0-26, 4 bytes that stay 0, records 27-282 (and one spare byte).

@@ -407,40 +407,35 @@ EngineResult ContextCache::loadWithInfo(const char* path, DictionaryBase* dictio
   return result;
 }
 
-EngineResult ContextCache::writeImage(ZOMPalFile* file) {
-  try {
-    std::vector<uint8_t> part;
-    ImageWriter out(&part, byteOrder_, fileAdapter_.context(), file);
-    out.dropPagesOfEachPart(&storedFile_);
-    out.u32(kContextFileVersion);
-    out.u32(headerWord_);
-    out.u8(flags_);
-    out.u8(dictionaryId_);
-    out.u16(static_cast<uint16_t>(kind_));
-    if (isUserStore()) {
-      out.u16(userWord_);
-      out.u8(userFlag_ != 0 ? 1 : 0);
-    }
-    if (!isWordCache()) {
-      const EngineResult saved = kind_ == kContextKindTriples
-                                     ? saveTriples(out, hasFullWordIds(), hasExplicitCapacities())
-                                     : savePairs(out, hasFullWordIds(), hasExplicitCapacities());
-      return saved == kResultSuccess ? out.finish() : saved;
-    }
-    out.u32(kWordSectionMarker);
-    out.u32(0);
-    out.u32(wordCount_);
-    const bool special = hasSpecialRecords(dictionaryId_);
-    for (uint32_t r = 0; r < wordCount_; ++r) {
-      if (isUserStore()) out.u32(wordIds_[r]);
-      if (special && r < kSpecialRecordCount) out.u8(specialByte(r));
-      out.u16(countAt(r));
-      if (isUserStore()) out.u16(stamps_[r]);
-    }
-    return out.finish();
-  } catch (const std::bad_alloc&) {
-    return kResultOutOfMemory;
+EngineResult ContextCache::writeImage(ImageWriter& out) {
+  out.dropPagesOfEachPart(&storedFile_);
+  out.u32(kContextFileVersion);
+  out.u32(headerWord_);
+  out.u8(flags_);
+  out.u8(dictionaryId_);
+  out.u16(static_cast<uint16_t>(kind_));
+  if (isUserStore()) {
+    out.u16(userWord_);
+    out.u8(userFlag_ != 0 ? 1 : 0);
   }
+  if (!isWordCache()) {
+    const EngineResult saved = kind_ == kContextKindTriples
+                                   ? saveTriples(out, hasFullWordIds(), hasExplicitCapacities())
+                                   : savePairs(out, hasFullWordIds(), hasExplicitCapacities());
+    if (saved != kResultSuccess || kind_ != kContextKindTriples) return saved;
+    return saveTripleKeyTrie(out);
+  }
+  out.u32(kWordSectionMarker);
+  out.u32(0);
+  out.u32(wordCount_);
+  const bool special = hasSpecialRecords(dictionaryId_);
+  for (uint32_t r = 0; r < wordCount_; ++r) {
+    if (isUserStore()) out.u32(wordIds_[r]);
+    if (special && r < kSpecialRecordCount) out.u8(specialByte(r));
+    out.u16(countAt(r));
+    if (isUserStore()) out.u16(stamps_[r]);
+  }
+  return kResultSuccess;
 }
 
 EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
@@ -453,47 +448,17 @@ EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
     renormaliseCounts();
     renormaliseRequested_ = 0;
   }
-  ZOMPalFile* file = ZOMPal_CreateFile(fileAdapter_.context(), path);
-  if (file == nullptr) return kResultFileOpenFailed;
-  const EngineResult built = writeImage(file);
-  if (built != kResultSuccess) {
-    ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
-    return built;
-  }
-  if (kind_ == kContextKindTriples) {
-    const EngineResult trie = saveTripleKeyTrie(file);
-    if (trie != kResultSuccess) {
-      ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
-      return trie;
-    }
-  }
-  const EngineResult sealed = writeCheckValue(file);
-  if (sealed != kResultSuccess) {
-    ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
-    return sealed;
-  }
-  const EngineResult committed = fileAdapter_.closeFileWithScheme(file, scheme);
-  if (committed != kResultSuccess) return committed;
+  ImageWriter out(fileAdapter_.context(), byteOrder_, scheme);
+  EngineResult result = out.open(path);
+  if (result == kResultSuccess) result = writeImage(out);
+  // An image not committed is removed with its writer; the old file stays.
+  if (result == kResultSuccess) result = out.commit();
+  if (result != kResultSuccess) return result;
   if (path != filePath_) setFilePath(path);
   changed_ = 0;
   // Only now does the file on disk carry the stamps the data version announces.
   if (isUserStore()) markStampsWritten();
   return kResultSuccess;
-}
-
-EngineResult ContextCache::writeCheckValue(ZOMPalFile* file) {
-  ZOMPalContext* context = fileAdapter_.context();
-  uint32_t size = 0;
-  const uint8_t* image = nullptr;
-  if (ZOMPal_GetFileSize(context, file, &size) != kResultSuccess ||
-      (size != 0 && ZOMPal_GetDataAt(context, file, 0, size, &image) != kResultSuccess)) {
-    return kResultWriteFailed;
-  }
-  uint8_t check[kContextCheckBytes];
-  checkValueOf(image, size, byteOrder_, check);
-  return ZOMPal_Write(context, file, kContextCheckBytes, check) == kResultSuccess
-             ? kResultSuccess
-             : kResultWriteFailed;
 }
 
 EngineResult ContextCache::save(int32_t scheme) {

@@ -1,16 +1,18 @@
 // Reading and writing the fields of a ".vqc" file image: every multi-byte number passes through
 // ByteOrderConverter; entry indexes of follower lists are three bytes, low byte first. The cursor
 // checks every field against the end of the image (11 when the image ends first). The writer
-// appends to a vector and may throw std::bad_alloc, which its callers turn into 16.
+// streams the image to its file as it is made (ImageWriter below).
 //
 // The check value that ends every image the engine writes: u32 CRC-32 (ISO-HDLC) of every byte
 // before it, then the four bytes "#VQC". Files written before images carried one end in their
 // last section; they are read as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "ByteOrderConverter.h"
 #include "EngineResult.h"
@@ -37,11 +39,12 @@ inline EngineResult checkedImageSize(const uint8_t* image, uint32_t size,
                                                                                  : kResultBadData;
 }
 
-// The check value of the image's size bytes, to be written after them.
-inline void checkValueOf(const uint8_t* image, uint32_t size, const ByteOrderConverter& order,
+// The check value of an image whose bytes have the CRC-32 crc (0 for none), to be written after
+// them.
+inline void checkValueOf(uint32_t crc, const ByteOrderConverter& order,
                          uint8_t (&out)[kContextCheckBytes]) {
-  const uint32_t crc = order.hostToFile32(size != 0 ? ZOMCrc32_ComputeDefault(image, size) : 0);
-  std::memcpy(out, &crc, sizeof crc);
+  const uint32_t stored = order.hostToFile32(crc);
+  std::memcpy(out, &stored, sizeof stored);
   std::memcpy(out + 4, kContextCheckTag, 4);
 }
 
@@ -103,58 +106,76 @@ class ImageCursor {
   const ByteOrderConverter& order_;
 };
 
-// Appends numbers in the file's byte order to an image. Given a file, it writes the image on to the
-// file whenever kDrainBytes have gathered and at finish(), so that a large file is never held whole
-// beside the file's own buffer.
+// Writes an image to its file as it is made, through a buffer of kPartBytes: each full part is
+// added to the check value, scrambled by the file's scheme at its offset and written, so that a
+// file of megabytes is never held whole in memory. The file is written aside
+// (ZOMPal_PrepareRewrite: a temporary file beside an existing one, else the new file itself) and
+// put in place by commit(), which ends the image with its check value, forces it to the disk and
+// renames it over the old file. Any failure leaves the old file whole: a writer that is not
+// committed removes what it wrote when it is destroyed.
 class ImageWriter {
  public:
-  static constexpr size_t kDrainBytes = 64 * 1024;
+  static constexpr size_t kPartBytes = 64 * 1024;
 
-  ImageWriter(std::vector<uint8_t>* image, const ByteOrderConverter& order,
-              ZOMPalContext* context = nullptr, ZOMPalFile* file = nullptr)
-      : image_(image), order_(order), context_(context), file_(file) {}
-  void u8(uint8_t value) {
-    image_->push_back(value);
-    drainWhenFull();
-  }
+  ImageWriter(ZOMPalContext* context, const ByteOrderConverter& order, int32_t scheme)
+      : context_(context), order_(order), scheme_(scheme) {}
+  ~ImageWriter() { abandon(); }
+  ImageWriter(const ImageWriter&) = delete;
+  ImageWriter& operator=(const ImageWriter&) = delete;
+
+  // Opens the file aside for writing: 1; 12 when it cannot be made; 16 without memory.
+  EngineResult open(const char* path);
+  void u8(uint8_t value) { bytes(&value, 1); }
   void u16(uint16_t value) { append(order_.hostToFile16(value)); }
   void u32(uint32_t value) { append(order_.hostToFile32(value)); }
   // Three bytes, low byte first.
   void u24(uint32_t value) {
-    u8(static_cast<uint8_t>(value));
-    u8(static_cast<uint8_t>(value >> 8));
-    u8(static_cast<uint8_t>(value >> 16));
+    const uint8_t raw[3] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16)};
+    bytes(raw, sizeof raw);
+  }
+  // Bytes as they stand in the image.
+  void bytes(const void* data, size_t length) {
+    if (file_ != nullptr && length <= kPartBytes - filled_) {
+      std::memcpy(buffer_.get() + filled_, data, length);
+      filled_ += length;
+      return;
+    }
+    spill(data, length);
   }
   // Gives back the pages of `source` each time a part is written: an image copied from a mapped
   // file in the file's order holds each of its pages only until the part it went into is out.
   void dropPagesOfEachPart(const MappedImage* source) { source_ = source; }
-  // Writes what is left on to the file: 1, or 10 when any write to it failed.
-  EngineResult finish() {
-    drain();
-    return written_ ? kResultSuccess : kResultWriteFailed;
-  }
+  // Ends the image with its check value and puts the file in place: 1; 10 when a write failed;
+  // else the failure of the commit (ZOMPal_CloseFile). The old file is whole unless 1.
+  EngineResult commit();
 
  private:
   template <typename T>
   void append(T raw) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&raw);
-    image_->insert(image_->end(), bytes, bytes + sizeof raw);
-    drainWhenFull();
+    bytes(&raw, sizeof raw);
   }
-  void drainWhenFull() {
-    if (file_ != nullptr && image_->size() >= kDrainBytes) drain();
-  }
-  void drain() {
-    if (file_ == nullptr || image_->empty()) return;
-    written_ = written_ && ZOMPal_Write(context_, file_, static_cast<uint32_t>(image_->size()),
-                                        image_->data()) == kResultSuccess;
-    image_->clear();
-    if (source_ != nullptr) source_->dropResidentPages();
-  }
-  std::vector<uint8_t>* image_;
-  const ByteOrderConverter& order_;
+  // Bytes that do not fit the buffer: it is written part by part as it fills.
+  void spill(const void* data, size_t length);
+  // Adds the buffer's bytes to the check value.
+  void check();
+  // Scrambles and writes the buffer; fileSize is the file's size once its last bytes are written.
+  void drain(uint64_t fileSize);
+  // Closes an unfinished file without committing it: the temporary file goes, and a new file that
+  // the writer created under its own name is deleted again.
+  void abandon();
+
+  struct FreeDeleter {
+    void operator()(uint8_t* block) const { std::free(block); }
+  };
   ZOMPalContext* context_;
-  ZOMPalFile* file_;
+  const ByteOrderConverter& order_;
+  int32_t scheme_;
+  ZOMPalFile* file_ = nullptr;
+  std::unique_ptr<uint8_t[], FreeDeleter> buffer_;
+  size_t filled_ = 0;
+  uint64_t written_ = 0;  // bytes of the file before the buffer
+  ZOMCrc32Context crc_{};
+  bool failed_ = false;
   const MappedImage* source_ = nullptr;
-  bool written_ = true;
 };

@@ -367,25 +367,28 @@ EngineResult ContextStore::saveTriples(ImageWriter& out, uint8_t fullWordIds,
   return kResultSuccess;
 }
 
-EngineResult ContextStore::saveTripleKeyTrie(ZOMPalFile* file) {
+EngineResult ContextStore::saveTripleKeyTrie(ImageWriter& out) {
   if (isUserStore() || !keyTrieLoaded_ || tripleKeys_.empty()) return kResultSuccess;
-  if (tripleKeys_.write(file) != kTrieSuccess) return kResultWriteFailed;
-  std::vector<uint8_t> image;
-  try {
-    if (storedKeyCounts_ != 0) {
-      // Stored counts are in the form they are written in.
-      image.resize(storedKeyCountNumber_ * 2);
-      readStored(storedKeyCounts_, static_cast<uint32_t>(image.size()), image.data());
-    } else {
-      ImageWriter out(&image, byteOrder_);
-      for (const uint16_t count : tripleKeyCounts_) out.u16(count);
+  // The trie writes itself into a data file: here a memory image of the trie alone, which is
+  // never committed, so its name is never used.
+  ZOMPalContext* context = fileAdapter_.context();
+  ZOMPalFile* trie = ZOMPal_CreateFile(context, "key-trie");
+  if (trie == nullptr) return kResultOutOfMemory;
+  const bool written = tripleKeys_.write(trie) == kTrieSuccess;
+  if (written) out.bytes(trie->buffer, trie->size);
+  ZOMPal_CloseFileNoCommit(context, trie);
+  if (!written) return kResultWriteFailed;
+  if (storedKeyCounts_ != 0) {
+    // Stored counts are in the form they are written in.
+    uint8_t chunk[4096];
+    const uint64_t end = storedKeyCounts_ + storedKeyCountNumber_ * 2;
+    for (uint64_t at = storedKeyCounts_; at < end; at += sizeof chunk) {
+      const auto n = static_cast<uint32_t>(std::min<uint64_t>(sizeof chunk, end - at));
+      readStored(at, n, chunk);
+      out.bytes(chunk, n);
     }
-  } catch (const std::bad_alloc&) {
-    return kResultOutOfMemory;
+    return kResultSuccess;
   }
-  if (image.empty()) return kResultSuccess;
-  return ZOMPal_Write(fileAdapter_.context(), file, static_cast<uint32_t>(image.size()),
-                      image.data()) == kResultSuccess
-             ? kResultSuccess
-             : kResultWriteFailed;
+  for (const uint16_t count : tripleKeyCounts_) out.u16(count);
+  return kResultSuccess;
 }

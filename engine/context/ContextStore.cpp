@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr uint32_t kComparedPagesKept = 256 * 1024;
+
 // Grows one array by exactly one element when it is full; false when memory runs out (the array
 // is then as it was).
 template <typename T>
@@ -75,13 +77,15 @@ void ContextStore::mapStoredFile(const char* path, int32_t scheme, const uint8_t
     std::memcpy(chunk, storedFile_.data() + at, n);
     FileScrambler::applyAt(scheme, chunk, n, at, fileSize);
     same = std::memcmp(chunk, image + at, n) == 0;
+    // The pages compared are given back as the comparison goes, so that the file is never
+    // resident whole beside the image read from it; only the pages of the parts asked for are
+    // needed again.
+    if ((at + n) % kComparedPagesKept == 0 || at + n == size) storedFile_.dropResidentPages();
   }
   if (!same) {
     storedFile_.release();
     return;
   }
-  // The comparison read every page; only those of the parts asked for are needed again.
-  storedFile_.dropResidentPages();
   storedScheme_ = scheme;
 }
 

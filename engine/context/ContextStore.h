@@ -222,7 +222,8 @@ class ContextStore : public ContextStoreBase {
   // there: only when the mapping starts with the image's size bytes, scrambled with the scheme
   // (else nothing is mapped).
   void mapStoredFile(const char* path, int32_t scheme, const uint8_t* image, uint32_t size);
-  EngineResult saveTripleKeyTrie(ZOMPalFile* file);
+  // The key trie section behind the flag that saveTriples writes.
+  EngineResult saveTripleKeyTrie(ImageWriter& out);
 
   // The rows of the store's dump (ContextStoreDump.h): 1, or the writer's first failure.
   EngineResult writeDumpRows(TextFileWriter* writer) const;

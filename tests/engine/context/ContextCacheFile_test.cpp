@@ -33,6 +33,18 @@ class ContextCacheFileTest : public ContextCacheTest {
     return file;
   }
 
+  // A dictionary store loaded from a file in the scheme.
+  CachePtr loadedInScheme(const std::string& name, int32_t scheme) {
+    CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
+    const uint8_t* first = nullptr;
+    const uint8_t* second = nullptr;
+    EXPECT_EQ(cache->loadWithInfo(name.c_str(), &userWords_, nullptr, &first, nullptr, &second,
+                                  nullptr, scheme),
+              kResultSuccess)
+        << name;
+    return cache;
+  }
+
   std::vector<WordId> userIds(ContextCache& cache) {
     std::vector<WordId> ids;
     OwnedBestList all(100);
@@ -110,10 +122,26 @@ TEST_F(ContextCacheFileTest, DictionaryStoreRoundTrip) {
       13);
 }
 
-// A file of many parts is written a part at a time, whole and in order; a part that cannot be
-// written leaves the old file as it was and the cache still to be saved.
+// Makes the n-th write of a part fail while it lives.
+class FailingPart {
+ public:
+  explicit FailingPart(int n) : left_(n) { ZOMPal_SetFaultHook(&hook, this); }
+  ~FailingPart() { ZOMPal_SetFaultHook(nullptr, nullptr); }
+  FailingPart(const FailingPart&) = delete;
+  FailingPart& operator=(const FailingPart&) = delete;
+
+ private:
+  static bool hook(ZOMPalStep step, void* user) {
+    return step == ZOMPalStep::kWriteImage && --static_cast<FailingPart*>(user)->left_ == 0;
+  }
+  int left_;
+};
+
+// A file of many parts is written a part at a time, whole and in order. A part that cannot be
+// written leaves the old file as it was, nothing beside it, and the cache still to be saved; a
+// new file is not left behind half written.
 TEST_F(ContextCacheFileTest, AFileOfManyPartsIsWrittenWholeOrNotAtAll) {
-  constexpr uint32_t kRecords = 150000;  // five parts of counts, beyond the first buffer
+  constexpr uint32_t kRecords = 150000;  // five parts
   WordFile file = dictionaryFile({}, kRecords);
   for (uint32_t r = 0; r < kRecords; ++r) file.records[r].count = r % 5000;
   const std::string name = write("engUS_0.vqc", file);
@@ -124,13 +152,55 @@ TEST_F(ContextCacheFileTest, AFileOfManyPartsIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(readUnscrambled(copy), withCheckValue(wordFileImage(file)));
 
   ASSERT_EQ(cache->setWordCount(entry(kRecords - 1), 7), 1);
-  {
-    // The buffer first grows beyond its first size with the second part or later.
-    paltest::FaultInjector injector({ZOMPalStep::kGrowBuffer});
-    EXPECT_NE(cache->saveAs(name.c_str(), 0), 1);
+  for (const std::string& target : {name, path("new_0.vqc")}) {
+    FailingPart third(3);
+    EXPECT_EQ(cache->saveAs(target.c_str(), 0), kResultWriteFailed) << target;
   }
   EXPECT_EQ(readFile(name), before) << "the old file is whole";
+  EXPECT_EQ(paltest::entries(dir_.path()), (std::vector<std::string>{"copy_0.vqc", "engUS_0.vqc"}));
   EXPECT_TRUE(cache->isChanged());
+  ASSERT_EQ(cache->saveAs(name.c_str(), 0), 1);
+  file.records[kRecords - 2].count = 7;  // record r holds entry r + 1
+  EXPECT_EQ(readUnscrambled(name), withCheckValue(wordFileImage(file)));
+}
+
+// A saved file is byte for byte the image scrambled whole, in either scheme, whatever its size
+// against the parts it is written in and against the groups of four of scheme 1, whose last one
+// to three bytes are scrambled by the file's size.
+TEST_F(ContextCacheFileTest, ASavedFileIsTheImageScrambledWhole) {
+  constexpr uint32_t kPart = 64 * 1024;
+  // A dictionary store of n records has an image of 307 + 2n bytes before its check value.
+  const auto recordsFor = [](uint32_t dataBytes) { return (dataBytes - 307) / 2; };
+  const struct {
+    uint32_t records;
+    const char* what;
+  } cases[] = {
+      {300, "one part, size 3 past a group"},
+      {301, "one part, size 1 past a group"},
+      {recordsFor(kPart - 8), "the check value ends the first part"},
+      {recordsFor(kPart - 5), "the check value across the first part's end"},
+      {recordsFor(kPart), "the data ends with the first part"},
+      {recordsFor(kPart + 3), "a part and a few bytes"},
+      {recordsFor(2 * kPart + 1), "three parts"},
+  };
+  for (const int32_t scheme : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", scheme " << scheme);
+      WordFile file = dictionaryFile({}, c.records);
+      std::vector<uint32_t> counts;
+      for (uint32_t r = 0; r < c.records; ++r) {
+        file.records[r].count = (r * 7919) % 60000;
+        file.records[r].extra = static_cast<uint8_t>(r < 283 ? r * 3 : 0);
+        counts.push_back(file.records[r].count);
+      }
+      const std::string whole = path("whole_0.vqc");
+      ASSERT_TRUE(writeScrambled(whole, withCheckValue(wordFileImage(file)), scheme));
+      const std::string saved = path("saved_0.vqc");
+      ASSERT_EQ(loadedInScheme(whole, scheme)->saveAs(saved.c_str(), scheme), kResultSuccess);
+      EXPECT_EQ(readFile(saved), readFile(whole));
+      EXPECT_EQ(countsOf(*loadedInScheme(saved, scheme)), counts);
+    }
+  }
 }
 
 // A dictionary store's counts stay in its file until the first change: they read as loaded after
@@ -145,12 +215,8 @@ TEST_F(ContextCacheFileTest, DictionaryCountsLeftInTheFileReadAsLoaded) {
     }
     const std::string source = path("engUS_0.vqc");
     ASSERT_TRUE(writeScrambled(source, withCheckValue(wordFileImage(file)), scheme));
-    CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
-    const uint8_t* first = nullptr;
-    const uint8_t* second = nullptr;
-    ASSERT_EQ(cache->loadWithInfo(source.c_str(), &userWords_, nullptr, &first, nullptr, &second,
-                                  nullptr, scheme),
-              kResultSuccess);
+    CachePtr cache = loadedInScheme(source, scheme);
+    ASSERT_EQ(cache->numberOfWords(), 700u);
     ASSERT_TRUE(
         writeScrambled(source, withCheckValue(wordFileImage(dictionaryFile({9, 9}, 700))), scheme));
 

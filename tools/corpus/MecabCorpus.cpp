@@ -296,6 +296,8 @@ void CorpusCounts::add(const Analysis& sentence) {
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
     ++word->second;
     ++classes[{m.surface, partOfSpeech(m)}];
+    if ((m.partOfSpeech == kVerb || m.partOfSpeech == kAdjective) && holdsKanji(m.surface))
+      ++inflections[{m.surface, *reading, partOfSpeech(m)}];
     if (previous) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
       if (previousInflecting && isFunctionWord(m))

@@ -94,6 +94,11 @@ struct CorpusCounts {
   // Each counted word by its class: (surface, the analysis's features from the part of speech to
   // the inflected form, 動詞,自立,*,*,五段・カ行イ音便,連用形), the same as IPADIC's entry's.
   std::map<std::pair<std::string, std::string>, uint64_t> classes;
+  // Each verb or adjective with kanji by surface, reading and class (着き, つき,
+  // 動詞,自立,*,*,五段・カ行イ音便,連用形): the everyday text's choice among the spellings of an
+  // inflected form.
+  using Inflection = std::tuple<std::string, std::string, std::string>;
+  std::map<Inflection, uint64_t> inflections;
 
   void add(const Analysis& sentence);
 };

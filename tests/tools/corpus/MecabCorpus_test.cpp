@@ -172,7 +172,9 @@ TEST(CorpusCounts, CountsTheFormsOfInflectedWords) {
 }
 
 // Each counted word is counted by its class as well, the features from the part of speech to the
-// inflected form: the suffix 付き apart from the stem 付き; a symbol is no word.
+// inflected form: the suffix 付き apart from the stem 付き; a symbol is no word. A verb or
+// adjective with kanji is counted with its reading too, as an inflection; the suffix and a verb
+// in kana (つき) are not.
 TEST(CorpusCounts, CountsEachWordByItsClass) {
   Morpheme stem = word("付き", "動詞", "ツキ");
   stem.features = "動詞,自立,*,*,五段・カ行イ音便,連用形,付く,ツキ,ツキ";
@@ -181,10 +183,16 @@ TEST(CorpusCounts, CountsEachWordByItsClass) {
   CorpusCounts counts;
   counts.add({noun("条件", "ジョウケン"), suffix, symbol("、"), suffix});
   counts.add({stem, word("ます", "助動詞", "マス")});
+  Morpheme kana = stem;
+  kana.surface = "つき";
+  counts.add({kana, word("ます", "助動詞", "マス")});
   EXPECT_EQ((counts.classes[{"付き", "名詞,接尾,一般,*,*,*"}]), 2u);
   EXPECT_EQ((counts.classes[{"付き", "動詞,自立,*,*,五段・カ行イ音便,連用形"}]), 1u);
   EXPECT_EQ((counts.classes[{"条件", "名詞,*,*,*,*,*"}]), 1u);
   EXPECT_EQ(counts.classes.count({"、", "記号,*,*,*,*,*"}), 0u);
+  const decltype(counts.inflections) inflections = {
+      {{"付き", "つき", "動詞,自立,*,*,五段・カ行イ音便,連用形"}, 1}};
+  EXPECT_EQ(counts.inflections, inflections);
 }
 
 // An everyday form whose first word holds a kanji is weighed against the counted text's same

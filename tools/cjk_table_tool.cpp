@@ -39,8 +39,8 @@
 //       the KN set and their spellings to the dictionary; the KN set's word classes and costs and
 //       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
 //       where it is given, else from IPADIC's own costs and matrix.def. TRIPLES, the text's
-//       triples of a noun, a particle and the next word (surfaces and readings and a count a
-//       line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
+//       triples (a noun, a particle and the next word; an adverb or time word, a verb and its
+//       ending; surfaces and readings and a count a line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
 //       dictionary, from which context_tool makes the three-word cache. CLASSES, the counted
 //       text's words by class (surface, mecab's features from the part of speech to the inflected
 //       form, count), limit the share of a verb's or adjective's stem in its surface's count to the

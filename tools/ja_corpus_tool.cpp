@@ -19,16 +19,16 @@
 //     of sentences written for the evaluation gives the surfaces a kept line may not hold, a
 //     file of sentences (dev.txt, test.txt) the lines a kept line may not be.
 //   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>
-//                         [--everyday-forms <forms.tsv>]] [--triples <triples.tsv>] [--classes <classes.tsv>] <words.tsv>
-//                         <pairs.tsv>
+//                         [--everyday-forms <forms.tsv>]] [--triples <triples.tsv>]
+//                         [--classes <classes.tsv>] <words.tsv> <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
 //     the pairs and triples of everyday text where they overrule no choice of those
 //     (corpus/MecabCorpus.h, addEverydayPairs, addEverydayTriples; of the triples only the
 //     spelling each context chooses, keepChosenTripleSpellings):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
-//     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the noun, particle
-//     and next word of each triple the same way, `surface1\treading1 .. surface3\treading3\tcount`;
+//     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the three words
+//     of each triple (MecabCorpus.h says which) the same way, `surface1\treading1 .. surface3\treading3\tcount`;
 //     with --classes each word of the counted text by its class, `surface\tclass\tcount`, the
 //     class as mecab's features from the part of speech to the inflected form; with
 //     --everyday-forms each verb and adjective with kanji of the everyday text,

@@ -50,7 +50,7 @@ struct KanaCostModel {
   // development set: 78.9 % without, 78.5 % at 60, 79.6 % at 100, 78.9 % at 150, 77.4 % at 300.
   double pairCountCost = 100.0;
   // A word the three-word caches count after the two words before it (a noun and its particle:
-  // 写真 を 撮っ, 雨 が 降り, ホテル に 着い) costs this much less, however often counted; a cost
+  // 写真 を 撮っ, 雨 が 降り, ホテル に 着い; an adverb or time word and a verb: 今 着い た) costs this much less, however often counted; a cost
   // of k x ln(1 + n) gained less at every k tried. First candidate exact, everyday / help-page /
   // Debian Reference development sets, over the lattice and the everyday pairs as the data set
   // now counts them: at 1000 86.4 / 93.1 / 84.8 % (ホテルに着いたよ lost), at 1200 87.2 / 93.2 /

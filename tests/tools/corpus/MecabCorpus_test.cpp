@@ -247,6 +247,28 @@ TEST(CorpusCounts, CountsTriplesOfANounAParticleAndTheNextWord) {
   EXPECT_EQ(counts.triples, expected);
 }
 
+// A triple is also an adverb or a time word, a verb with kanji after it and the verb's ending (今
+// 着い た, やっと 着い て); not a verb in kana (どう し て), nor after another noun (駅 着い た) or
+// without the ending (今 着い 、).
+TEST(CorpusCounts, CountsTriplesOfAnAdverbAVerbAndItsEnding) {
+  const Morpheme ima = word("今", "名詞", "イマ", "副詞可能");
+  const Morpheme yatto = word("やっと", "副詞", "ヤット", "一般");
+  const Morpheme tsui = word("着い", "動詞", "ツイ", "自立");
+  const Morpheme ta = word("た", "助動詞", "タ");
+  const Morpheme te = word("て", "助詞", "テ", "接続助詞");
+  CorpusCounts counts;
+  counts.add({ima, tsui, ta});
+  counts.add({yatto, tsui, te});
+  counts.add({word("どう", "副詞", "ドウ", "一般"), word("し", "動詞", "シ", "自立"), te});
+  counts.add({noun("駅", "エキ"), tsui, ta});
+  counts.add({ima, tsui, symbol("、")});
+  const decltype(counts.triples) expected = {
+      {{"やっと", "やっと", "着い", "つい", "て", "て"}, 1},
+      {{"今", "いま", "着い", "つい", "た", "た"}, 1},
+  };
+  EXPECT_EQ(counts.triples, expected);
+}
+
 // Everyday triples join at their count where the help text has not chosen the third word's
 // spelling after the same noun and particle (名前 を つけ beside 名前 を 付け).
 TEST(CorpusCounts, AddsEverydayTriplesWhereTheCountedTextHasNotChosen) {

@@ -40,14 +40,14 @@
 //       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
 //       where it is given, else from IPADIC's own costs and matrix.def. TRIPLES, the text's
 //       triples (a noun, a particle and the next word; an adverb or time word, a verb and its
-//       ending; surfaces and readings and a count a line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
-//       dictionary, from which context_tool makes the three-word cache. CLASSES, the counted
-//       text's words by class (surface, mecab's features from the part of speech to the inflected
-//       form, count), limit the share of a verb's or adjective's stem in its surface's count to the
-//       text's uses of it as the stem (JapaneseCountModel). FORMS, the everyday text's verbs and
-//       adjectives with kanji (surface, reading, class as CLASSES names it, count), lower the cost
-//       of a spelling of an inflected form that it uses more often than a cheaper spelling
-//       (weighEverydayForms).
+//       ending; surfaces and readings and a count a line), go to TRIPLECOUNTS as entry indexes and
+//       count, those of three words of the dictionary, from which context_tool makes the three-word
+//       cache. CLASSES, the counted text's words by class (surface, mecab's features from the part
+//       of speech to the inflected form, count), limit the share of a verb's or adjective's stem in
+//       its surface's count to the text's uses of it as the stem (JapaneseCountModel). FORMS, the
+//       everyday text's verbs and adjectives with kanji (surface, reading, class as CLASSES names
+//       it, count), lower the cost of a spelling of an inflected form that it uses more often than
+//       a cheaper spelling (weighEverydayForms).
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line

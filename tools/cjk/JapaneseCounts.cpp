@@ -153,8 +153,8 @@ std::u16string inflectedForm(const std::u16string& partOfSpeech) {
 
 }  // namespace
 
-void weighEverydayForms(const std::vector<IpadicEntry>& entries,
-                        const JapaneseEverydayForms& forms, std::vector<JapaneseToken>* tokens) {
+void weighEverydayForms(const std::vector<IpadicEntry>& entries, const JapaneseEverydayForms& forms,
+                        std::vector<JapaneseToken>* tokens) {
   // The everyday uses of each spelling, reading and inflected form.
   std::map<std::array<std::u16string, 3>, uint64_t> uses;
   for (const auto& [form, count] : forms) {
@@ -177,8 +177,9 @@ void weighEverydayForms(const std::vector<IpadicEntry>& entries,
   }
   std::map<std::pair<uint16_t, uint16_t>, std::u16string> classForm;
   for (const auto& [classIds, tally] : votes) {
-    const auto most = std::max_element(
-        tally.begin(), tally.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto most =
+        std::max_element(tally.begin(), tally.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
     if (!most->first.empty()) classForm[classIds] = most->first;
   }
   // The tokens of each reading and class with kanji, with their everyday uses.

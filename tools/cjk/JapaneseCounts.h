@@ -135,8 +135,8 @@ inline constexpr uint64_t kLeastEverydayFormUses = 5;
 // form, 動詞,自立,連用形) that IPADIC's entries of the same spelling and reading give most tokens
 // of the class; a class that is no verb's or adjective's is left as it is, and so is a spelling
 // without kanji.
-void weighEverydayForms(const std::vector<IpadicEntry>& entries,
-                        const JapaneseEverydayForms& forms, std::vector<JapaneseToken>* tokens);
+void weighEverydayForms(const std::vector<IpadicEntry>& entries, const JapaneseEverydayForms& forms,
+                        std::vector<JapaneseToken>* tokens);
 
 // The {surface, reading} pairs of the kana set (readings: {reading, surface}) that running text
 // hardly reads so: a spelling with kanji that the text uses kLeastSpellingUses times or more, never

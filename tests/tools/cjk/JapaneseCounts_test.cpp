@@ -272,8 +272,9 @@ TEST(JapaneseCountsTest, AStemSharesItsSurfacesCountAsTheTextUsesIt) {
 
 // A spelling of an inflected form that everyday text uses more often than a cheaper spelling of
 // the same reading and class costs less than it by the factor of their uses (着き, 36 uses to
-// 付き's 3); a spelling used too seldom (就き), one in kana (つき), the cheapest spelling and a class
-// whose tokens IPADIC does not give one inflected form (the suffix 付き beside 付) keep their costs.
+// 付き's 3); a spelling used too seldom (就き), one in kana (つき), the cheapest spelling and a
+// class whose tokens IPADIC does not give one inflected form (the suffix 付き beside 付) keep their
+// costs.
 TEST(JapaneseCountsTest, EverydayFormsWeighAgainstTheCostsOfTheirSpellings) {
   const std::u16string stem = u"動詞,自立,*,*,五段・カ行イ音便,連用形";
   const std::u16string suffix = u"名詞,接尾,一般,*,*,*";
@@ -282,12 +283,10 @@ TEST(JapaneseCountsTest, EverydayFormsWeighAgainstTheCostsOfTheirSpellings) {
                                     {u"着き", u"つき", 5000, 40, false, u"着く"},
                                     {u"就き", u"つき", 5000, 40, false, u"就く"}};
   for (IpadicEntry& entry : words) entry.partOfSpeech = entry.rightId == 40 ? stem : suffix;
-  std::vector<cjktable::JapaneseToken> tokens = {{u"つき", u"付き", 723, 723, 1277},
-                                                 {u"つき", u"着き", 723, 723, 2857},
-                                                 {u"つき", u"就き", 723, 723, 3500},
-                                                 {u"つき", u"つき", 723, 723, 3000},
-                                                 {u"つき", u"付き", 1944, 1944, 2300},
-                                                 {u"つき", u"付", 1944, 1944, 2754}};
+  std::vector<cjktable::JapaneseToken> tokens = {
+      {u"つき", u"付き", 723, 723, 1277},   {u"つき", u"着き", 723, 723, 2857},
+      {u"つき", u"就き", 723, 723, 3500},   {u"つき", u"つき", 723, 723, 3000},
+      {u"つき", u"付き", 1944, 1944, 2300}, {u"つき", u"付", 1944, 1944, 2754}};
   const std::vector<cjktable::JapaneseToken> before = tokens;
   cjktable::JapaneseEverydayForms forms = {{{u"着き", u"つき", stem}, 36},
                                            {{u"付き", u"つき", stem}, 3},

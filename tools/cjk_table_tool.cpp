@@ -14,7 +14,8 @@
 //                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin
 //                            --open-phrase-edges EDGES.tsv]
 //                           [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv]
-//                           [--word-classes CLASSES.tsv] [--depfile FILE] OUTPUT
+//                           [--word-classes CLASSES.tsv] [--everyday-forms FORMS.tsv]
+//                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
 //       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
@@ -38,12 +39,15 @@
 //       the KN set and their spellings to the dictionary; the KN set's word classes and costs and
 //       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
 //       where it is given, else from IPADIC's own costs and matrix.def. TRIPLES, the text's
-//       triples of a noun, a particle and the next word (surfaces and readings and a count a
-//       line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
-//       dictionary, from which context_tool makes the three-word cache. CLASSES, the counted
-//       text's words by class (surface, mecab's features from the part of speech to the inflected
-//       form, count), limit the share of a verb's or adjective's stem in its surface's count to the
-//       text's uses of it as the stem (JapaneseCountModel).
+//       triples (a noun, a particle and the next word; an adverb or time word, a verb and its
+//       ending; surfaces and readings and a count a line), go to TRIPLECOUNTS as entry indexes and
+//       count, those of three words of the dictionary, from which context_tool makes the three-word
+//       cache. CLASSES, the counted text's words by class (surface, mecab's features from the part
+//       of speech to the inflected form, count), limit the share of a verb's or adjective's stem in
+//       its surface's count to the text's uses of it as the stem (JapaneseCountModel). FORMS, the
+//       everyday text's verbs and adjectives with kanji (surface, reading, class as CLASSES names
+//       it, count), lower the cost of a spelling of an inflected form that it uses more often than
+//       a cheaper spelling (weighEverydayForms).
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -104,7 +108,7 @@ int usage() {
       "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin "
       "--open-phrase-edges EDGES.tsv]\n"
       "                               [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv] "
-      "[--word-classes CLASSES.tsv] [--depfile FILE] OUTPUT\n"
+      "[--word-classes CLASSES.tsv] [--everyday-forms FORMS.tsv] [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
@@ -246,7 +250,8 @@ int makeJapanese(int argc, char** argv) {
                                                 {"--open-phrase-edges", ""},
                                                 {"--triples", ""},
                                                 {"--triple-counts", ""},
-                                                {"--word-classes", ""}};
+                                                {"--word-classes", ""},
+                                                {"--everyday-forms", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -258,7 +263,7 @@ int makeJapanese(int argc, char** argv) {
     const bool optional = name == "--depfile" || name == "--common" || name == "--open-tokens" ||
                           name == "--open-connections" || name == "--open-phrase-edges" ||
                           name == "--triples" || name == "--triple-counts" ||
-                          name == "--word-classes";
+                          name == "--word-classes" || name == "--everyday-forms";
     if (value.empty() && !optional) return usage();
   }
   if (options["--triples"].empty() != options["--triple-counts"].empty()) return usage();
@@ -277,6 +282,7 @@ int makeJapanese(int argc, char** argv) {
   std::vector<cjktable::JapaneseToken> openTokens;
   cjktable::ConnectionMatrix openJoins;
   cjktable::JapaneseTextTriples triples;
+  cjktable::JapaneseEverydayForms everydayForms;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   // The open dictionary, the largest of the inputs, is read beside the others.
   std::string openError;
@@ -292,6 +298,8 @@ int makeJapanese(int argc, char** argv) {
       cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) &&
       (options["--word-classes"].empty() ||
        cjktable::readJapaneseTextClasses(options["--word-classes"], &text, error)) &&
+      (options["--everyday-forms"].empty() ||
+       cjktable::readJapaneseEverydayForms(options["--everyday-forms"], &everydayForms, error)) &&
       (options["--common"].empty() ||
        cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords));
   const bool openReadOk = openRead.get();
@@ -417,6 +425,7 @@ int makeJapanese(int argc, char** argv) {
     }
     // Each word's cost carries what its shipped count will take off it (JapaneseCostTable.h).
     std::vector<cjktable::JapaneseToken>& costed = open ? openTokens : tokens;
+    cjktable::weighEverydayForms(entries, everydayForms, &costed);
     for (auto& token : costed) {
       const auto count = wordCounts.find(token.surface);
       if (count != wordCounts.end()) {

@@ -18,19 +18,21 @@
 //     reaches (corpus/HelpCorpus.h, linesOutsideEvaluation): a set `reading\tsurface` (.tsv)
 //     of sentences written for the evaluation gives the surfaces a kept line may not hold, a
 //     file of sentences (dev.txt, test.txt) the lines a kept line may not be.
-//   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>]
-//                         [--triples <triples.tsv>] [--classes <classes.tsv>] <words.tsv>
-//                         <pairs.tsv>
+//   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>
+//                         [--everyday-forms <forms.tsv>]] [--triples <triples.tsv>]
+//                         [--classes <classes.tsv>] <words.tsv> <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
 //     the pairs and triples of everyday text where they overrule no choice of those
 //     (corpus/MecabCorpus.h, addEverydayPairs, addEverydayTriples; of the triples only the
 //     spelling each context chooses, keepChosenTripleSpellings):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
-//     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the noun, particle
-//     and next word of each triple the same way, `surface1\treading1 .. surface3\treading3\tcount`;
-//     with --classes each word of the counted text by its class, `surface\tclass\tcount`, the
-//     class as mecab's features from the part of speech to the inflected form.
+//     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the three words
+//     of each triple (MecabCorpus.h says which) the same way,
+//     `surface1\treading1 .. surface3\treading3\tcount`; with --classes each word of the counted
+//     text by its class, `surface\tclass\tcount`, the class as mecab's features from the part of
+//     speech to the inflected form; with --everyday-forms each verb and adjective with kanji of
+//     the everyday text, `surface\treading\tclass\tcount`, the class as --classes writes it.
 //   ja_corpus_tool evalset <set.mecab> [<set second-best.mecab>] <set.tsv>
 //     The evaluation items `reading\tsurface` of mecab's analysis of dev.txt or test.txt, once
 //     each, in the order they first occur; with mecab's `-N 2` analysis of the same sentences,
@@ -111,6 +113,11 @@ int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
     triplesPath = analysisPaths.back();
     analysisPaths.resize(analysisPaths.size() - 2);
   }
+  std::optional<fs::path> formsPath;
+  if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--everyday-forms") {
+    formsPath = analysisPaths.back();
+    analysisPaths.resize(analysisPaths.size() - 2);
+  }
   std::optional<fs::path> everydayPath;
   if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--everyday") {
     everydayPath = analysisPaths.back();
@@ -127,6 +134,17 @@ int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
     }
     addEverydayPairs(&tally, everyday);
     addEverydayTriples(&tally, everyday);
+    if (formsPath) {
+      std::ostringstream forms;
+      for (const auto& [form, count] : everyday.inflections) {
+        forms << std::get<0>(form) << '\t' << std::get<1>(form) << '\t' << std::get<2>(form) << '\t'
+              << count << '\n';
+      }
+      if (!writeTextAside(*formsPath, forms.str()))
+        return fail("cannot write " + formsPath->string());
+    }
+  } else if (formsPath) {
+    return fail("--everyday-forms needs --everyday");
   }
   keepChosenTripleSpellings(&tally);
 
@@ -274,7 +292,8 @@ int main(int argc, char** argv) {
                "       ja_corpus_tool reference <manual folder> <out folder>\n"
                "       ja_corpus_tool everyday <out.txt> <text.txt> [...] --except <set> [...]\n"
                "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] "
-               "[--everyday <everyday.mecab>] [--triples <triples.tsv>] [--classes <classes.tsv>] "
+               "[--everyday <everyday.mecab> [--everyday-forms <forms.tsv>]] "
+               "[--triples <triples.tsv>] [--classes <classes.tsv>] "
                "<words.tsv> <pairs.tsv>\n"
                "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n"
                "       ja_corpus_tool surfaces <set.tsv> <out.txt>\n";

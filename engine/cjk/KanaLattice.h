@@ -50,13 +50,13 @@ struct KanaCostModel {
   // development set: 78.9 % without, 78.5 % at 60, 79.6 % at 100, 78.9 % at 150, 77.4 % at 300.
   double pairCountCost = 100.0;
   // A word the three-word caches count after the two words before it (a noun and its particle:
-  // 写真 を 撮っ, 雨 が 降り, ホテル に 着い) costs this much less, however often counted; a cost
-  // of k x ln(1 + n) gained less at every k tried. First candidate exact, everyday / help-page /
-  // Debian Reference development sets, over the lattice and the everyday pairs as the data set
-  // now counts them: at 1000 86.4 / 93.1 / 84.8 % (ホテルに着いたよ lost), at 1200 87.2 / 93.2 /
-  // 84.7 %, at 1300 and 1400 87.2 / 93.1-93.2 / 84.6-84.7 %, at 1500 87.2 / 93.4 / 84.7 %, at
-  // 1600 87.2 / 93.4 / 84.6 %, at 1700 and 1800 87.2 / 93.2-93.3 / 84.6 %, at 2000 86.4 / 93.2 /
-  // 84.6 % (空港に着きました as well).
+  // 写真 を 撮っ, 雨 が 降り, ホテル に 着い; an adverb or time word and a verb: 今 着い た) costs
+  // this much less, however often counted; a cost of k x ln(1 + n) gained less at every k tried.
+  // First candidate exact, everyday / help-page / Debian Reference development sets, over the
+  // lattice and the everyday pairs as the data set now counts them: at 1000 86.4 / 93.1 / 84.8 %
+  // (ホテルに着いたよ lost), at 1200 87.2 / 93.2 / 84.7 %, at 1300 and 1400 87.2 / 93.1-93.2
+  // / 84.6-84.7 %, at 1500 87.2 / 93.4 / 84.7 %, at 1600 87.2 / 93.4 / 84.6 %, at 1700 and
+  // 1800 87.2 / 93.2-93.3 / 84.6 %, at 2000 86.4 / 93.2 / 84.6 % (空港に着きました as well).
   double tripleCountCost = 1500.0;
   // The counted chance of a step (the pair's share after the word before, the word's own share of
   // the counts) as a cost of its own, countChanceCost x -ln(chance): the word costs know classes

@@ -104,7 +104,7 @@ TEST_F(KanaLearningTest, APickLeadsTheSegmentsOfLaterSentencesUntilAFactoryReset
   initialize(kJapanese);
   const std::map<std::string, std::string> fresh = firstCandidates();
   // Without the pick the arrival reads as something else: the reset below has something to forget.
-  ASSERT_NE(fresh.at("やっとついた"), "やっと着いた");
+  ASSERT_NE(fresh.at("ぶじについた"), "無事に着いた");
   for (const Pick& p : kPicks) ASSERT_NO_FATAL_FAILURE(pick(p.reading, p.word));
 
   expectLearned(fresh, "after the pick");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 #include "PhraseTableWriter.h"
@@ -120,6 +121,96 @@ bool readJapaneseTextTriples(const std::string& path, JapaneseTextTriples* tripl
         (*triples)[{t[0], t[2], t[4]}] += count;
       },
       error);
+}
+
+bool readJapaneseEverydayForms(const std::string& path, JapaneseEverydayForms* forms,
+                               std::string& error) {
+  return readTable(
+      path, 4,
+      [&](const std::vector<std::u16string>& t, uint64_t count) {
+        (*forms)[{t[0], t[1], t[2]}] += count;
+      },
+      error);
+}
+
+namespace {
+
+// The inflected form a class names: its part of speech, sub-class and inflected form (動詞,自立,
+// 連用形 of 動詞,自立,*,*,五段・カ行イ音便,連用形); empty for a class of a word that does not
+// inflect.
+std::u16string inflectedForm(const std::u16string& partOfSpeech) {
+  std::vector<std::u16string> fields;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = partOfSpeech.find(u',', start);
+    fields.push_back(partOfSpeech.substr(start, comma - start));
+    if (comma == std::u16string::npos) break;
+    start = comma + 1;
+  }
+  if (fields.size() < 6 || (fields[0] != u"動詞" && fields[0] != u"形容詞")) return {};
+  return fields[0] + u',' + fields[1] + u',' + fields[5];
+}
+
+}  // namespace
+
+void weighEverydayForms(const std::vector<IpadicEntry>& entries, const JapaneseEverydayForms& forms,
+                        std::vector<JapaneseToken>* tokens) {
+  // The everyday uses of each spelling, reading and inflected form.
+  std::map<std::array<std::u16string, 3>, uint64_t> uses;
+  for (const auto& [form, count] : forms) {
+    const std::u16string inflected = inflectedForm(form[2]);
+    if (!inflected.empty()) uses[{form[0], form[1], inflected}] += count;
+  }
+  if (uses.empty()) return;
+  // The forms IPADIC gives each spelling and reading; a token's class votes for the form where
+  // they are one.
+  std::unordered_map<std::pair<std::u16string, std::u16string>, std::set<std::u16string>,
+                     TextPairHash>
+      formsOf;
+  for (const IpadicEntry& entry : entries)
+    formsOf[{entry.surface, entry.reading}].insert(inflectedForm(entry.partOfSpeech));
+  std::map<std::pair<uint16_t, uint16_t>, std::map<std::u16string, uint64_t>> votes;
+  for (const JapaneseToken& token : *tokens) {
+    const auto found = formsOf.find({token.surface, token.reading});
+    if (found != formsOf.end() && found->second.size() == 1)
+      ++votes[{token.left, token.right}][*found->second.begin()];
+  }
+  std::map<std::pair<uint16_t, uint16_t>, std::u16string> classForm;
+  for (const auto& [classIds, tally] : votes) {
+    const auto most =
+        std::max_element(tally.begin(), tally.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (!most->first.empty()) classForm[classIds] = most->first;
+  }
+  // The tokens of each reading and class with kanji, with their everyday uses.
+  std::map<std::tuple<std::u16string, uint16_t, uint16_t>, std::vector<std::pair<size_t, uint64_t>>>
+      spellings;
+  for (size_t k = 0; k < tokens->size(); ++k) {
+    const JapaneseToken& token = (*tokens)[k];
+    const auto form = classForm.find({token.left, token.right});
+    if (form == classForm.end() || !holdsKanji(token.surface)) continue;
+    const auto used = uses.find({token.surface, token.reading, form->second});
+    spellings[{token.reading, token.left, token.right}].push_back(
+        {k, used != uses.end() ? used->second : 0});
+  }
+  // Each spelling against the costs the dictionary gives the others.
+  std::vector<std::pair<size_t, int32_t>> lowered;
+  for (const auto& [key, group] : spellings) {
+    for (const auto& [k, used] : group) {
+      if (used < kLeastEverydayFormUses) continue;
+      const int32_t cost = (*tokens)[k].cost;
+      double least = cost;
+      for (const auto& [other, otherUses] : group) {
+        const int32_t otherCost = (*tokens)[other].cost;
+        if (otherUses >= used || otherCost >= cost) continue;
+        const double factor =
+            (1.0 + static_cast<double>(used)) / (1.0 + static_cast<double>(otherUses));
+        least = std::min(least, otherCost - kEverydayFormCost * std::log(factor));
+      }
+      if (least < cost) lowered.push_back({k, static_cast<int32_t>(std::lround(least))});
+    }
+  }
+  for (const auto& [k, cost] : lowered) (*tokens)[k].cost = cost;
 }
 
 std::set<std::pair<std::u16string, std::u16string>> rareReadings(

@@ -54,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "JapaneseCostTableWriter.h"
 #include "JapaneseDefaultData.h"
 
 namespace cjktable {
@@ -110,6 +111,32 @@ using JapaneseTextTriples = std::map<std::array<std::u16string, 3>, uint64_t>;
 // readJapaneseTextCounts does the pairs.
 bool readJapaneseTextTriples(const std::string& path, JapaneseTextTriples* triples,
                              std::string& error);
+
+// The everyday text's verbs and adjectives with kanji: {surface, reading, class} (the class as
+// IpadicEntry::partOfSpeech) and how often the text uses each.
+using JapaneseEverydayForms = std::map<std::array<std::u16string, 3>, uint64_t>;
+// Reads the table of them (surface, reading, class and count a line), as readJapaneseTextCounts
+// reads the others.
+bool readJapaneseEverydayForms(const std::string& path, JapaneseEverydayForms* forms,
+                               std::string& error);
+
+// What a factor of everyday uses between two spellings of one inflected form is worth in cost:
+// kEverydayFormCost x ln of the factor (see weighEverydayForms).
+inline constexpr double kEverydayFormCost = 200.0;
+// The least everyday uses of a spelling that weighs against the costs.
+inline constexpr uint64_t kLeastEverydayFormUses = 5;
+
+// The open dictionary prices a verb's or adjective's form by every use of its surface: 付き (the
+// stem of 付く, the suffix of 条件付き) costs 1580 less than 着き, which everyday text writes 36
+// times to 付き's 3. Where the everyday text uses a spelling of a form (one reading, one class of
+// the tokens) at least kLeastEverydayFormUses times and more often than a cheaper spelling of it,
+// the spelling costs kEverydayFormCost x ln((1 + its uses) / (1 + the other's)) less than the
+// other. A token's class is the inflected form (part of speech, its sub-class and the inflected
+// form, 動詞,自立,連用形) that IPADIC's entries of the same spelling and reading give most tokens
+// of the class; a class that is no verb's or adjective's is left as it is, and so is a spelling
+// without kanji.
+void weighEverydayForms(const std::vector<IpadicEntry>& entries, const JapaneseEverydayForms& forms,
+                        std::vector<JapaneseToken>* tokens);
 
 // The {surface, reading} pairs of the kana set (readings: {reading, surface}) that running text
 // hardly reads so: a spelling with kanji that the text uses kLeastSpellingUses times or more, never

@@ -57,6 +57,11 @@ std::string_view subClass(const Morpheme& m) {
   return rest.substr(0, rest.find(','));
 }
 
+// An adverb, or a noun that stands as one (今, 明日: 名詞,副詞可能).
+bool leadsVerb(const Morpheme& m) {
+  return m.partOfSpeech == "副詞" || (m.partOfSpeech == kNoun && subClass(m) == "副詞可能");
+}
+
 bool isFunctionWord(const Morpheme& m) {
   return m.partOfSpeech == "助詞" || m.partOfSpeech == "助動詞";
 }
@@ -275,9 +280,9 @@ class WholeWordPairs {
 }  // namespace
 
 void CorpusCounts::add(const Analysis& sentence) {
-  // The counted words since the last break: surface and reading, and whether each is a noun.
+  // The counted words since the last break: surface and reading, and each one's morpheme.
   std::vector<std::pair<std::string, std::string>> chain;
-  std::vector<bool> nouns;
+  std::vector<const Morpheme*> kept;
   const std::pair<std::string, std::string>* previous = nullptr;
   bool previousParticle = false;
   bool previousInflecting = false;
@@ -288,7 +293,7 @@ void CorpusCounts::add(const Analysis& sentence) {
     if (!reading) {
       previous = nullptr;
       chain.clear();
-      nouns.clear();
+      kept.clear();
       wholeWords.breakRun();
       continue;
     }
@@ -296,6 +301,8 @@ void CorpusCounts::add(const Analysis& sentence) {
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
     ++word->second;
     ++classes[{m.surface, partOfSpeech(m)}];
+    if ((m.partOfSpeech == kVerb || m.partOfSpeech == kAdjective) && holdsKanji(m.surface))
+      ++inflections[{m.surface, *reading, partOfSpeech(m)}];
     if (previous) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
       if (previousInflecting && isFunctionWord(m))
@@ -308,14 +315,23 @@ void CorpusCounts::add(const Analysis& sentence) {
       std::string nounReading;
       for (size_t k = 1; k <= kMostTripleNouns && k + 1 <= chain.size(); ++k) {
         const size_t at = chain.size() - 1 - k;
-        if (!nouns[at]) break;
+        if (kept[at]->partOfSpeech != kNoun) break;
         surface.insert(0, chain[at].first);
         nounReading.insert(0, chain[at].second);
         ++triples[{surface, nounReading, previous->first, previous->second, m.surface, *reading}];
       }
     }
+    // An adverb or a time word, the verb with kanji after it and the verb's ending (今 着い た,
+    // やっと 着い た): the word that tells a verb from its homophones stands before it, where the
+    // pair of the verb and its ending does not reach. A verb in kana has no homophones to tell
+    // apart, and its triples would lift kana readings of any verb (どう し て in かどうして).
+    if (kept.size() >= 2 && kept.back()->partOfSpeech == kVerb && holdsKanji(previous->first) &&
+        endsWord(*kept.back(), m) && leadsVerb(*kept[kept.size() - 2])) {
+      const auto& [leadSurface, leadReading] = chain[chain.size() - 2];
+      ++triples[{leadSurface, leadReading, previous->first, previous->second, m.surface, *reading}];
+    }
     chain.emplace_back(m.surface, *reading);
-    nouns.push_back(m.partOfSpeech == kNoun);
+    kept.push_back(&m);
     previous = &word->first;
     previousParticle = m.partOfSpeech == kParticle;
     previousInflecting = m.partOfSpeech == kVerb || m.partOfSpeech == kAdjective;

@@ -79,7 +79,8 @@ inline constexpr size_t kMostTripleNouns = 3;
 // are three adjacent words of which the first is a noun and the second a particle (写真 を 撮っ, 雨
 // が 降り), the first also the compound of the nouns before the particle (救急車 を 呼ん): the word
 // that decides a homophone after a particle stands before the particle, where a pair does not
-// reach.
+// reach. So are an adverb or a time word, a verb with kanji and its ending (今 着い た, やっと 着い
+// た): the word before the verb tells it from its homophones, which its ending does not.
 struct CorpusCounts {
   std::map<std::pair<std::string, std::string>, uint64_t> words;  // (surface, reading)
   // First surface and reading, next surface and reading.
@@ -94,6 +95,11 @@ struct CorpusCounts {
   // Each counted word by its class: (surface, the analysis's features from the part of speech to
   // the inflected form, 動詞,自立,*,*,五段・カ行イ音便,連用形), the same as IPADIC's entry's.
   std::map<std::pair<std::string, std::string>, uint64_t> classes;
+  // Each verb or adjective with kanji by surface, reading and class (着き, つき,
+  // 動詞,自立,*,*,五段・カ行イ音便,連用形): the everyday text's choice among the spellings of an
+  // inflected form.
+  using Inflection = std::tuple<std::string, std::string, std::string>;
+  std::map<Inflection, uint64_t> inflections;
 
   void add(const Analysis& sentence);
 };
@@ -117,9 +123,9 @@ inline constexpr double kEverydayPairWeight = 0.3;
 // its 付い+た joined, so that everyday text only ever added to the help text's spelling.
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday);
 
-// Adds the triples of `everyday` to `counts` at their full count, but those whose noun and
-// particle the counted text joins to the third word's reading already (in any spelling): the help
-// text's choice of a spelling stands (名前 を 付け keeps 名前 を つけ out).
+// Adds the triples of `everyday` to `counts` at their full count, but those whose first two words
+// the counted text joins to the third word's reading already (in any spelling): the help text's
+// choice of a spelling stands (名前 を 付け keeps 名前 を つけ out).
 void addEverydayTriples(CorpusCounts* counts, const CorpusCounts& everyday);
 
 // Keeps of the triples of one noun, particle and reading of the third word only the spelling of

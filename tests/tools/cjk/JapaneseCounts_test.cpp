@@ -270,6 +270,42 @@ TEST(JapaneseCountsTest, AStemSharesItsSurfacesCountAsTheTextUsesIt) {
   EXPECT_EQ(pairCount(byText, u"曲がり", u"たい"), pairCount(byCosts, u"曲がり", u"たい"));
 }
 
+// A spelling of an inflected form that everyday text uses more often than a cheaper spelling of
+// the same reading and class costs less than it by the factor of their uses (着き, 36 uses to
+// 付き's 3); a spelling used too seldom (就き), one in kana (つき), the cheapest spelling and a
+// class whose tokens IPADIC does not give one inflected form (the suffix 付き beside 付) keep their
+// costs.
+TEST(JapaneseCountsTest, EverydayFormsWeighAgainstTheCostsOfTheirSpellings) {
+  const std::u16string stem = u"動詞,自立,*,*,五段・カ行イ音便,連用形";
+  const std::u16string suffix = u"名詞,接尾,一般,*,*,*";
+  std::vector<IpadicEntry> words = {{u"付き", u"つき", 5000, 40, false, u"付く"},
+                                    {u"付き", u"つき", 5000, 30, false, u"付き"},
+                                    {u"着き", u"つき", 5000, 40, false, u"着く"},
+                                    {u"就き", u"つき", 5000, 40, false, u"就く"}};
+  for (IpadicEntry& entry : words) entry.partOfSpeech = entry.rightId == 40 ? stem : suffix;
+  std::vector<cjktable::JapaneseToken> tokens = {
+      {u"つき", u"付き", 723, 723, 1277},   {u"つき", u"着き", 723, 723, 2857},
+      {u"つき", u"就き", 723, 723, 3500},   {u"つき", u"つき", 723, 723, 3000},
+      {u"つき", u"付き", 1944, 1944, 2300}, {u"つき", u"付", 1944, 1944, 2754}};
+  const std::vector<cjktable::JapaneseToken> before = tokens;
+  cjktable::JapaneseEverydayForms forms = {{{u"着き", u"つき", stem}, 36},
+                                           {{u"付き", u"つき", stem}, 3},
+                                           {{u"就き", u"つき", stem}, 4},
+                                           {{u"つき", u"つき", stem}, 50},
+                                           {{u"付", u"つき", suffix}, 90}};
+  cjktable::weighEverydayForms(words, forms, &tokens);
+  const auto lowered =
+      static_cast<int32_t>(std::lround(1277 - cjktable::kEverydayFormCost * std::log(37.0 / 4.0)));
+  EXPECT_EQ(tokens[1].cost, lowered);
+  for (size_t k : {0, 2, 3, 4, 5}) EXPECT_EQ(tokens[k].cost, before[k].cost) << k;
+
+  // Too few uses weigh nothing, however much the other spelling costs.
+  tokens = before;
+  forms[{u"着き", u"つき", stem}] = cjktable::kLeastEverydayFormUses - 1;
+  cjktable::weighEverydayForms(words, forms, &tokens);
+  EXPECT_EQ(tokens[1].cost, before[1].cost);
+}
+
 TEST(JapaneseCountsTest, CommonSentenceFinalParticlesFollowTheClassesThatCloseAClause) {
   // The te-form particle (50) closes a clause, the case particle (51) does not; ね is a common
   // sentence-final particle, べ a dialect's. After either particle IPADIC's joins favour the noun
@@ -437,6 +473,16 @@ TEST(JapaneseCountsTest, BadTablesAreRefusedWithTheirLine) {
   EXPECT_FALSE(
       cjktable::readJapaneseTextClasses(write("classes.tsv", "付き\t246\n"), &counts, error));
   EXPECT_NE(error.find("classes.tsv:1"), std::string::npos) << error;
+
+  cjktable::JapaneseEverydayForms forms;
+  error.clear();
+  ASSERT_TRUE(cjktable::readJapaneseEverydayForms(
+      write("forms.tsv", "着き\tつき\t動詞,自立,*,*,五段・カ行イ音便,連用形\t36\n"), &forms, error))
+      << error;
+  EXPECT_EQ((forms[{u"着き", u"つき", u"動詞,自立,*,*,五段・カ行イ音便,連用形"}]), 36u);
+  EXPECT_FALSE(cjktable::readJapaneseEverydayForms(
+      write("forms.tsv", "着き\t動詞,自立,*,*,五段・カ行イ音便,連用形\t36\n"), &forms, error));
+  EXPECT_NE(error.find("forms.tsv:1"), std::string::npos) << error;
 }
 
 }  // namespace

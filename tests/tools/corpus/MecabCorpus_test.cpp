@@ -172,7 +172,9 @@ TEST(CorpusCounts, CountsTheFormsOfInflectedWords) {
 }
 
 // Each counted word is counted by its class as well, the features from the part of speech to the
-// inflected form: the suffix 付き apart from the stem 付き; a symbol is no word.
+// inflected form: the suffix 付き apart from the stem 付き; a symbol is no word. A verb or
+// adjective with kanji is counted with its reading too, as an inflection; the suffix and a verb
+// in kana (つき) are not.
 TEST(CorpusCounts, CountsEachWordByItsClass) {
   Morpheme stem = word("付き", "動詞", "ツキ");
   stem.features = "動詞,自立,*,*,五段・カ行イ音便,連用形,付く,ツキ,ツキ";
@@ -181,10 +183,16 @@ TEST(CorpusCounts, CountsEachWordByItsClass) {
   CorpusCounts counts;
   counts.add({noun("条件", "ジョウケン"), suffix, symbol("、"), suffix});
   counts.add({stem, word("ます", "助動詞", "マス")});
+  Morpheme kana = stem;
+  kana.surface = "つき";
+  counts.add({kana, word("ます", "助動詞", "マス")});
   EXPECT_EQ((counts.classes[{"付き", "名詞,接尾,一般,*,*,*"}]), 2u);
   EXPECT_EQ((counts.classes[{"付き", "動詞,自立,*,*,五段・カ行イ音便,連用形"}]), 1u);
   EXPECT_EQ((counts.classes[{"条件", "名詞,*,*,*,*,*"}]), 1u);
   EXPECT_EQ(counts.classes.count({"、", "記号,*,*,*,*,*"}), 0u);
+  const decltype(counts.inflections) inflections = {
+      {{"付き", "つき", "動詞,自立,*,*,五段・カ行イ音便,連用形"}, 1}};
+  EXPECT_EQ(counts.inflections, inflections);
 }
 
 // An everyday form whose first word holds a kanji is weighed against the counted text's same
@@ -235,6 +243,28 @@ TEST(CorpusCounts, CountsTriplesOfANounAParticleAndTheNextWord) {
       {{"救急車", "きゅうきゅうしゃ", "を", "を", "呼ん", "よん"}, 1},
       {{"設定", "せってい", "を", "を", "変更", "へんこう"}, 2},
       {{"車", "しゃ", "を", "を", "呼ん", "よん"}, 1},
+  };
+  EXPECT_EQ(counts.triples, expected);
+}
+
+// A triple is also an adverb or a time word, a verb with kanji after it and the verb's ending (今
+// 着い た, やっと 着い て); not a verb in kana (どう し て), nor after another noun (駅 着い た) or
+// without the ending (今 着い 、).
+TEST(CorpusCounts, CountsTriplesOfAnAdverbAVerbAndItsEnding) {
+  const Morpheme ima = word("今", "名詞", "イマ", "副詞可能");
+  const Morpheme yatto = word("やっと", "副詞", "ヤット", "一般");
+  const Morpheme tsui = word("着い", "動詞", "ツイ", "自立");
+  const Morpheme ta = word("た", "助動詞", "タ");
+  const Morpheme te = word("て", "助詞", "テ", "接続助詞");
+  CorpusCounts counts;
+  counts.add({ima, tsui, ta});
+  counts.add({yatto, tsui, te});
+  counts.add({word("どう", "副詞", "ドウ", "一般"), word("し", "動詞", "シ", "自立"), te});
+  counts.add({noun("駅", "エキ"), tsui, ta});
+  counts.add({ima, tsui, symbol("、")});
+  const decltype(counts.triples) expected = {
+      {{"やっと", "やっと", "着い", "つい", "て", "て"}, 1},
+      {{"今", "いま", "着い", "つい", "た", "た"}, 1},
   };
   EXPECT_EQ(counts.triples, expected);
 }

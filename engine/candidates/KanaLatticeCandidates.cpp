@@ -73,6 +73,17 @@ class DataSetWords final : public KanaLatticeWords {
   // it under that reading, at the cost the lattice gives its words; into out, how many.
   size_t entryWords(uint32_t entry, const char16_t* reading, size_t length, KanaLatticeWord* out,
                     size_t capacity);
+  // The same classes at the same costs without the word's text, which entryText reads: none when
+  // the table does not cost the entry under the reading.
+  size_t entryClasses(uint32_t entry, const char16_t* reading, size_t length, KanaLatticeWord* out,
+                      size_t capacity) const;
+  // The entry's text, or false where it makes no word of the lattice (none, too long, or no
+  // conversion's text).
+  bool entryText(uint32_t entry, char16_t* out) const;
+  // The cost of the cheapest path of one word, the entry read by the whole reading, in its
+  // classes there (the cost entryWords gives the path); false when the table gives it none.
+  bool wordPathCost(uint32_t entry, const char16_t* reading, size_t length, KanaLattice& lattice,
+                    double* cost);
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
   bool hasContexts(uint32_t earlier, uint32_t previous) override;
@@ -206,25 +217,43 @@ const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* read
   return kept;
 }
 
-void DataSetWords::addTableWords(uint32_t entry, const char16_t* reading, size_t length,
-                                 std::vector<KanaLatticeWord>& out) const {
-  const WordId id = makeWordId(entry, kLanguageJapanese);
+bool DataSetWords::entryText(uint32_t entry, char16_t* out) const {
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  if (words_.getWordText(id, text, &attribute) != kResultSuccess) return;
+  if (words_.getWordText(makeWordId(entry, kLanguageJapanese), text, &attribute) != kResultSuccess)
+    return false;
   const uint64_t units = unicodeStringLengthWithin(text, kWordTextUnits);
-  if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) return;
+  if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) return false;
+  std::fill_n(out, kKanaLatticeWordUnits, u'\0');
+  std::copy_n(text, units, out);
+  return true;
+}
+
+size_t DataSetWords::entryClasses(uint32_t entry, const char16_t* reading, size_t length,
+                                  KanaLatticeWord* out, size_t capacity) const {
   // A word the table does not cost under this reading is no word of the data set's.
   JapaneseWordClass classes[kMostWordClasses];
-  const size_t costed = costs_.wordClasses(entry, reading, length, classes, kMostWordClasses);
+  const size_t costed = costs_.wordClasses(entry, reading, length, classes,
+                                           std::min(capacity, kMostWordClasses));
   for (size_t k = 0; k < costed; ++k) {
-    KanaLatticeWord word;
-    word.id = id;
-    word.left = classes[k].left;
-    word.right = classes[k].right;
-    word.cost = classes[k].cost;
-    std::copy_n(text, units, word.text);
-    out.push_back(word);
+    out[k] = KanaLatticeWord{};
+    out[k].id = makeWordId(entry, kLanguageJapanese);
+    out[k].left = classes[k].left;
+    out[k].right = classes[k].right;
+    out[k].cost = classes[k].cost;
+  }
+  return costed;
+}
+
+void DataSetWords::addTableWords(uint32_t entry, const char16_t* reading, size_t length,
+                                 std::vector<KanaLatticeWord>& out) const {
+  char16_t text[kKanaLatticeWordUnits] = {};
+  if (!entryText(entry, text)) return;
+  KanaLatticeWord classes[kMostWordClasses];
+  const size_t costed = entryClasses(entry, reading, length, classes, kMostWordClasses);
+  for (size_t k = 0; k < costed; ++k) {
+    std::copy_n(text, kKanaLatticeWordUnits, classes[k].text);
+    out.push_back(classes[k]);
   }
 }
 
@@ -255,6 +284,18 @@ size_t DataSetWords::entryWords(uint32_t entry, const char16_t* reading, size_t 
   size_t count = 0;
   for (const KanaLatticeWord& word : found) keepCheapest(counted(word), out, &count, capacity);
   return count;
+}
+
+bool DataSetWords::wordPathCost(uint32_t entry, const char16_t* reading, size_t length,
+                                KanaLattice& lattice, double* cost) {
+  KanaLatticeWord classes[kMostWordClasses];
+  const size_t count = entryClasses(entry, reading, length, classes, kMostWordClasses);
+  for (size_t k = 0; k < count; ++k) {
+    const KanaLatticeWord word = counted(classes[k]);
+    const double path = lattice.wordsPathCost(&word, 1, *this);
+    if (k == 0 || path < *cost) *cost = path;
+  }
+  return count != 0;
 }
 
 // A learned word of a span that another word wins alone (its path as a whole reading: its cost,
@@ -403,6 +444,100 @@ bool inflectedWord(const KanaLattice& lattice, const KanaLatticePath& path,
   return true;
 }
 
+// The completions offered so far, one a text at its cheapest; the place of the first word that
+// gave a text orders texts of the same cost. A word that costs more than the `most`-th cheapest
+// text so far cannot be among the cheapest `most`: it is passed over without reading its text.
+// Only where the cheapest `most` hold two texts of the same cost (or the `most`-th ties the next)
+// may a word passed over have given one of them an earlier place, and those words are read then.
+class CompletionList {
+ public:
+  explicit CompletionList(size_t most) : most_(most) {}
+
+  // What a completion may cost at most to be among the cheapest `most` of those offered so far.
+  double bound() const { return bound_; }
+  // The completion of the word at place `at` of the lists.
+  void offer(CostedText completion, size_t at);
+  // A word at place `at` that costs `cost`, more than bound().
+  void passOver(uint32_t entry, double cost, size_t at) { passed_.push_back({entry, cost, at}); }
+  // The cheapest `most` texts, cheapest first; words' texts are read from `words`.
+  std::vector<CostedText> cheapest(DataSetWords& words);
+
+ private:
+  struct Offered {
+    CostedText completion;
+    size_t first = 0;
+  };
+  struct Passed {
+    uint32_t entry = 0;
+    double cost = 0.0;
+    size_t at = 0;
+  };
+  void add(CostedText completion, size_t at);
+  void sortOffered();
+  bool tiedAmongCheapest() const;
+
+  const size_t most_;
+  double bound_ = std::numeric_limits<double>::infinity();
+  std::vector<Offered> offered_;
+  std::unordered_map<std::u16string, size_t> byText_;
+  std::vector<Passed> passed_;
+};
+
+void CompletionList::add(CostedText completion, size_t at) {
+  const auto [found, added] = byText_.try_emplace(completion.text, offered_.size());
+  if (added) {
+    offered_.push_back({std::move(completion), at});
+    return;
+  }
+  Offered& same = offered_[found->second];
+  same.completion.cost = std::min(same.completion.cost, completion.cost);
+  same.first = std::min(same.first, at);
+}
+
+void CompletionList::offer(CostedText completion, size_t at) {
+  const double cost = completion.cost;
+  add(std::move(completion), at);
+  if (cost >= bound_ || offered_.size() < most_ || most_ == 0) return;
+  std::vector<double> costs(offered_.size());
+  for (size_t k = 0; k < offered_.size(); ++k) costs[k] = offered_[k].completion.cost;
+  std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(most_ - 1),
+                   costs.end());
+  bound_ = costs[most_ - 1];
+}
+
+void CompletionList::sortOffered() {
+  std::sort(offered_.begin(), offered_.end(), [](const Offered& a, const Offered& b) {
+    if (a.completion.cost != b.completion.cost) return a.completion.cost < b.completion.cost;
+    return a.first < b.first;
+  });
+  byText_.clear();
+  for (size_t k = 0; k < offered_.size(); ++k) byText_.emplace(offered_[k].completion.text, k);
+}
+
+bool CompletionList::tiedAmongCheapest() const {
+  const size_t compared = std::min(offered_.size(), most_ + 1);
+  for (size_t k = 1; k < compared; ++k) {
+    if (offered_[k].completion.cost == offered_[k - 1].completion.cost) return true;
+  }
+  return false;
+}
+
+std::vector<CostedText> CompletionList::cheapest(DataSetWords& words) {
+  sortOffered();
+  if (tiedAmongCheapest() && !passed_.empty()) {
+    for (const Passed& word : passed_) {
+      char16_t text[kKanaLatticeWordUnits] = {};
+      if (words.entryText(word.entry, text)) add({word.cost, text}, word.at);
+    }
+    passed_.clear();
+    sortOffered();
+  }
+  std::vector<CostedText> cheapest;
+  for (size_t k = 0; k < offered_.size() && k < most_; ++k)
+    cheapest.push_back(std::move(offered_[k].completion));
+  return cheapest;
+}
+
 // The completions of the reading among the converter's words and phrases of the lists (those of
 // the whole reading and of the longer readings it begins): each read by a longer reading that
 // begins with the typed one, at what the lattice costs the path of its words read by that reading
@@ -411,9 +546,11 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
                                         std::initializer_list<const WordCandidateList*> lists,
                                         CjkBridge& bridge, DataSetWords& words,
                                         KanaLattice& lattice, size_t most) {
-  std::vector<CostedText> found;
+  CompletionList found(most);
+  size_t at = 0;
   for (const WordCandidateList* list : lists) {
     for (const WordCandidate& c : *list) {
+      ++at;
       if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
       char16_t key[kKanaLatticeLongestWord + 1] = {};
       uint64_t units = 0;
@@ -424,22 +561,26 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
           std::u16string_view(key, reading.size()) != reading) {
         continue;
       }
-      CostedText path;
-      if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
-      path.cost += kKanaCostModel.completionCost;
-      const auto same = std::find_if(found.begin(), found.end(),
-                                     [&](const CostedText& t) { return t.text == path.text; });
-      if (same == found.end()) {
-        found.push_back(path);
-      } else {
-        same->cost = std::min(same->cost, path.cost);
+      if (c.unitCount > 1) {
+        CostedText path;
+        if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
+        path.cost += kKanaCostModel.completionCost;
+        found.offer(std::move(path), at);
+        continue;
       }
+      const uint32_t entry = wordIdIndex(c.unitIds[0]);
+      double cost = 0.0;
+      if (!words.wordPathCost(entry, key, units, lattice, &cost)) continue;
+      cost += kKanaCostModel.completionCost;
+      if (cost > found.bound()) {
+        found.passOver(entry, cost, at);
+        continue;
+      }
+      char16_t text[kKanaLatticeWordUnits] = {};
+      if (words.entryText(entry, text)) found.offer({cost, text}, at);
     }
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const CostedText& a, const CostedText& b) { return a.cost < b.cost; });
-  if (found.size() > most) found.resize(most);
-  return found;
+  return found.cheapest(words);
 }
 
 // Reads the user's picked conversions again when the user dictionary or the data set has changed

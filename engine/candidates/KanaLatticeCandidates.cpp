@@ -614,7 +614,27 @@ void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, W
   for (const auto& [reading, text] : conversions) learned.learn(reading, text);
 }
 
+// The data set's words as a build over the dictionary costs them.
+DataSetWords dataSetWords(BuilderState& state, const ConversionBuildServices& services,
+                          KanaBuildSteps& steps, uint8_t dictionary,
+                          const JapaneseCostTable& costs) {
+  double normaliser = 0.0;
+  if (!steps.countNormaliser(dictionary, &normaliser)) normaliser = 0.0;
+  return DataSetWords(state, *services.bridge, services.words, services.scoring.dictionaries, costs,
+                      static_cast<uint32_t>(services.scoring.appCategory), normaliser,
+                      state.kanaLearned);
+}
+
 }  // namespace
+
+void KanaCandidateBuilder::learnPickedKanaWords(KanaBuildRequest& r) {
+  if (services_.bridge == nullptr || services_.bridge->japaneseCosts() == nullptr) return;
+  const JapaneseCostTable& costs = *services_.bridge->japaneseCosts();
+  DataSetWords words = dataSetWords(state_, services_, steps_, r.dictionaryId, costs);
+  learnUserKanaWords(state_.kanaLearned,
+                     static_cast<const UserDictionary*>(services_.words.userDictionary()),
+                     services_.words, costs, words, state_.kanaLattice.get());
+}
 
 bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
@@ -624,11 +644,7 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   conversions.clear();
   const std::u16string reading = latticeReading(input, r.inputType == kKanaInputType);
   state_.kanaLatticeReading = reading;
-  double normaliser = 0.0;
-  if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
-  DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
-                     costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser,
-                     state_.kanaLearned);
+  DataSetWords words = dataSetWords(state_, services_, steps_, r.dictionaryId, costs);
   const bool fits = !reading.empty() && reading.size() <= kKanaLatticeLongestReading;
   std::unique_ptr<KanaLattice>& lattice = state_.kanaLattice;
   if (fits && !lattice) {

@@ -84,6 +84,9 @@ class DataSetWords final : public KanaLatticeWords {
   // classes there (the cost entryWords gives the path); false when the table gives it none.
   bool wordPathCost(uint32_t entry, const char16_t* reading, size_t length, KanaLattice& lattice,
                     double* cost);
+  // A cost that path does not go below, whatever reading reads the entry: the same path over its
+  // classes under every reading. False where the table gives it none, or more than this looks at.
+  bool wordPathCostBound(uint32_t entry, KanaLattice& lattice, double* least);
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
   bool hasContexts(uint32_t earlier, uint32_t previous) override;
@@ -94,13 +97,17 @@ class DataSetWords final : public KanaLatticeWords {
  private:
   int32_t learnedCost(const std::vector<KanaLatticeWord>& found, const std::vector<int32_t>& costs,
                       size_t learned);
+  // The word's own count, and what a step from it asks (read the first time one does: most
+  // words a build costs end its paths or are completions, and step from nothing).
   struct Counts {
     uint64_t count = 0;
+    bool followersRead = false;
     uint64_t followers = 0;
     // False when no pair the caches count begins with the word: its steps ask for no pair.
     bool pairsAfter = false;
   };
-  const Counts& countsOf(WordId word);
+  Counts& countsOf(WordId word);
+  const Counts& countsBefore(WordId word);
   double countChanceCost(double chance) const;
   void keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* out, size_t* count,
                     size_t capacity) const;
@@ -110,6 +117,9 @@ class DataSetWords final : public KanaLatticeWords {
                      std::vector<KanaLatticeWord>& out) const;
   // What the caches' count of the word takes off its table cost.
   KanaLatticeWord counted(KanaLatticeWord word) const;
+  // The cheapest path of one word over its classes (uncounted); false when there are none.
+  bool cheapestOneWordPath(const KanaLatticeWord* classes, size_t count, KanaLattice& lattice,
+                           double* cost);
 
   BuilderState& state_;
   CjkBridge& bridge_;
@@ -126,14 +136,22 @@ class DataSetWords final : public KanaLatticeWords {
 
 uint64_t pairKey(uint32_t a, uint32_t b) { return uint64_t{a} << 32 | b; }
 
-const DataSetWords::Counts& DataSetWords::countsOf(WordId word) {
+DataSetWords::Counts& DataSetWords::countsOf(WordId word) {
   const auto found = counts_.find(word);
   if (found != counts_.end()) return found->second;
   Counts counts;
   counts.count = cachedWordCount(manager_, word);
-  counts.followers = cachedFollowerCount(manager_, word, context_);
-  counts.pairsAfter = cachedPairsAfter(manager_, word, context_);
   return counts_.emplace(word, counts).first->second;
+}
+
+const DataSetWords::Counts& DataSetWords::countsBefore(WordId word) {
+  Counts& counts = countsOf(word);
+  if (!counts.followersRead) {
+    counts.followers = cachedFollowerCount(manager_, word, context_);
+    counts.pairsAfter = cachedPairsAfter(manager_, word, context_);
+    counts.followersRead = true;
+  }
+  return counts;
 }
 
 double DataSetWords::countChanceCost(double chance) const {
@@ -145,7 +163,7 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
   if (previous == 0)
     return countChanceCost(static_cast<double>(countsOf(word).count) / normaliser_);
   const uint64_t count = countsOf(word).count;
-  const Counts& before = countsOf(previous);
+  const Counts& before = countsBefore(previous);
   JoinCounts counts;
   counts.pathCount = before.count;
   counts.pathFollowers = before.followers;
@@ -290,6 +308,26 @@ bool DataSetWords::wordPathCost(uint32_t entry, const char16_t* reading, size_t 
                                 KanaLattice& lattice, double* cost) {
   KanaLatticeWord classes[kMostWordClasses];
   const size_t count = entryClasses(entry, reading, length, classes, kMostWordClasses);
+  return cheapestOneWordPath(classes, count, lattice, cost);
+}
+
+bool DataSetWords::wordPathCostBound(uint32_t entry, KanaLattice& lattice, double* least) {
+  constexpr size_t kMostClassesBounded = 32;
+  JapaneseWordClass found[kMostClassesBounded];
+  const size_t count = costs_.wordClassesOfAnyReading(entry, found, kMostClassesBounded);
+  if (count == kMostClassesBounded) return false;
+  KanaLatticeWord classes[kMostClassesBounded];
+  for (size_t k = 0; k < count; ++k) {
+    classes[k].id = makeWordId(entry, kLanguageJapanese);
+    classes[k].left = found[k].left;
+    classes[k].right = found[k].right;
+    classes[k].cost = found[k].cost;
+  }
+  return cheapestOneWordPath(classes, count, lattice, least);
+}
+
+bool DataSetWords::cheapestOneWordPath(const KanaLatticeWord* classes, size_t count,
+                                       KanaLattice& lattice, double* cost) {
   for (size_t k = 0; k < count; ++k) {
     const KanaLatticeWord word = counted(classes[k]);
     const double path = lattice.wordsPathCost(&word, 1, *this);
@@ -446,7 +484,8 @@ bool inflectedWord(const KanaLattice& lattice, const KanaLatticePath& path,
 
 // The completions offered so far, one a text at its cheapest; the place of the first word that
 // gave a text orders texts of the same cost. A word that costs more than the `most`-th cheapest
-// text so far cannot be among the cheapest `most`: it is passed over without reading its text.
+// text so far cannot be among the cheapest `most`: it is passed over without reading its text,
+// and without reading its key where what it costs under any reading tells as much.
 // Only where the cheapest `most` hold two texts of the same cost (or the `most`-th ties the next)
 // may a word passed over have given one of them an earlier place, and those words are read then.
 class CompletionList {
@@ -457,10 +496,12 @@ class CompletionList {
   double bound() const { return bound_; }
   // The completion of the word at place `at` of the lists.
   void offer(CostedText completion, size_t at);
-  // A word at place `at` that costs `cost`, more than bound().
-  void passOver(uint32_t entry, double cost, size_t at) { passed_.push_back({entry, cost, at}); }
-  // The cheapest `most` texts, cheapest first; words' texts are read from `words`.
-  std::vector<CostedText> cheapest(DataSetWords& words);
+  // A word at place `at` that costs more than bound().
+  void passOver(const WordCandidate& word, size_t at) { passed_.push_back({&word, at}); }
+  // The cheapest `most` texts, cheapest first; `offerPassed(word, at)` offers a word passed over
+  // where they need it.
+  template <typename OfferPassed>
+  std::vector<CostedText> cheapest(OfferPassed offerPassed);
 
  private:
   struct Offered {
@@ -468,8 +509,7 @@ class CompletionList {
     size_t first = 0;
   };
   struct Passed {
-    uint32_t entry = 0;
-    double cost = 0.0;
+    const WordCandidate* word = nullptr;
     size_t at = 0;
   };
   void add(CostedText completion, size_t at);
@@ -522,14 +562,13 @@ bool CompletionList::tiedAmongCheapest() const {
   return false;
 }
 
-std::vector<CostedText> CompletionList::cheapest(DataSetWords& words) {
+template <typename OfferPassed>
+std::vector<CostedText> CompletionList::cheapest(OfferPassed offerPassed) {
   sortOffered();
   if (tiedAmongCheapest() && !passed_.empty()) {
-    for (const Passed& word : passed_) {
-      char16_t text[kKanaLatticeWordUnits] = {};
-      if (words.entryText(word.entry, text)) add({word.cost, text}, word.at);
-    }
+    const std::vector<Passed> passed = std::move(passed_);
     passed_.clear();
+    for (const Passed& word : passed) offerPassed(*word.word, word.at);
     sortOffered();
   }
   std::vector<CostedText> cheapest;
@@ -546,41 +585,52 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
                                         std::initializer_list<const WordCandidateList*> lists,
                                         CjkBridge& bridge, DataSetWords& words,
                                         KanaLattice& lattice, size_t most) {
+  // The key of the converter's word, where it is a longer reading that begins with the typed one.
+  char16_t key[kKanaLatticeLongestWord + 1] = {};
+  uint64_t units = 0;
+  const auto readKey = [&](const WordCandidate& c) {
+    // The converter keeps the keys of phrases of n words in its n-th trie.
+    return bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
+                          c.unitCount - 1) == kResultSuccess &&
+           units > reading.size() && units <= kKanaLatticeLongestWord &&
+           std::u16string_view(key, reading.size()) == reading;
+  };
   CompletionList found(most);
+  // A word is passed over, when `bounded`, as soon as it is known to cost more than bound().
+  const auto offerWord = [&](const WordCandidate& c, size_t at, bool bounded) {
+    const uint32_t entry = wordIdIndex(c.unitIds[0]);
+    double cost = 0.0;
+    if (bounded && words.wordPathCostBound(entry, lattice, &cost) &&
+        cost + kKanaCostModel.completionCost > found.bound()) {
+      found.passOver(c, at);
+      return;
+    }
+    if (!readKey(c) || !words.wordPathCost(entry, key, units, lattice, &cost)) return;
+    cost += kKanaCostModel.completionCost;
+    if (bounded && cost > found.bound()) {
+      found.passOver(c, at);
+      return;
+    }
+    char16_t text[kKanaLatticeWordUnits] = {};
+    if (words.entryText(entry, text)) found.offer({cost, text}, at);
+  };
   size_t at = 0;
   for (const WordCandidateList* list : lists) {
     for (const WordCandidate& c : *list) {
       ++at;
       if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
-      char16_t key[kKanaLatticeLongestWord + 1] = {};
-      uint64_t units = 0;
-      // The converter keeps the keys of phrases of n words in its n-th trie.
-      if (bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
-                         c.unitCount - 1) != kResultSuccess ||
-          units <= reading.size() || units > kKanaLatticeLongestWord ||
-          std::u16string_view(key, reading.size()) != reading) {
+      if (c.unitCount == 1) {
+        offerWord(c, at, true);
         continue;
       }
-      if (c.unitCount > 1) {
-        CostedText path;
-        if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
-        path.cost += kKanaCostModel.completionCost;
-        found.offer(std::move(path), at);
-        continue;
-      }
-      const uint32_t entry = wordIdIndex(c.unitIds[0]);
-      double cost = 0.0;
-      if (!words.wordPathCost(entry, key, units, lattice, &cost)) continue;
-      cost += kKanaCostModel.completionCost;
-      if (cost > found.bound()) {
-        found.passOver(entry, cost, at);
-        continue;
-      }
-      char16_t text[kKanaLatticeWordUnits] = {};
-      if (words.entryText(entry, text)) found.offer({cost, text}, at);
+      CostedText path;
+      if (!readKey(c) || !cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
+      path.cost += kKanaCostModel.completionCost;
+      found.offer(std::move(path), at);
     }
   }
-  return found.cheapest(words);
+  return found.cheapest(
+      [&](const WordCandidate& c, size_t place) { offerWord(c, place, false); });
 }
 
 // Reads the user's picked conversions again when the user dictionary or the data set has changed

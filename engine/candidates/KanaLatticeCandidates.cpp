@@ -251,8 +251,8 @@ size_t DataSetWords::entryClasses(uint32_t entry, const char16_t* reading, size_
                                   KanaLatticeWord* out, size_t capacity) const {
   // A word the table does not cost under this reading is no word of the data set's.
   JapaneseWordClass classes[kMostWordClasses];
-  const size_t costed = costs_.wordClasses(entry, reading, length, classes,
-                                           std::min(capacity, kMostWordClasses));
+  const size_t costed =
+      costs_.wordClasses(entry, reading, length, classes, std::min(capacity, kMostWordClasses));
   for (size_t k = 0; k < costed; ++k) {
     out[k] = KanaLatticeWord{};
     out[k].id = makeWordId(entry, kLanguageJapanese);
@@ -629,8 +629,7 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
       found.offer(std::move(path), at);
     }
   }
-  return found.cheapest(
-      [&](const WordCandidate& c, size_t place) { offerWord(c, place, false); });
+  return found.cheapest([&](const WordCandidate& c, size_t place) { offerWord(c, place, false); });
 }
 
 // Reads the user's picked conversions again when the user dictionary or the data set has changed

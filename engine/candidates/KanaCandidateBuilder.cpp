@@ -444,6 +444,7 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   }
 
   if (r.emptyReading) {
+    learnPickedKanaWords(r);
     if (r.contextCount != 0 && r.walkStart != nullptr && r.walkStart->next() == nullptr) {
       r.status = steps_.predictFromContextWord(r.contextNode, &input, &state.primary(),
                                                &state.secondary(), r.context[0], r.dictionaryId);

@@ -100,6 +100,10 @@ class KanaCandidateBuilder : private ConversionBuilderBase<KanaBuildSteps> {
   // whole-reading words by what it costs them and keeps its cheapest conversions for the page.
   // True when the list's first word is one the cost table costs, or the list is empty.
   bool costKanaReading(KanaBuildRequest& r);
+  // Reads the user's picked conversions again where a pick has changed the user dictionary, on
+  // the page that follows the pick, so that the next reading's first key need not (a build of
+  // the lattice for each new conversion). Nothing before the lattice's first build.
+  void learnPickedKanaWords(KanaBuildRequest& r);
   // The lattice's conversions of the reading, at most room of them.
   void addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room);
   EngineResult endKanaSearchPage(KanaBuildRequest& r);

@@ -73,6 +73,20 @@ class DataSetWords final : public KanaLatticeWords {
   // it under that reading, at the cost the lattice gives its words; into out, how many.
   size_t entryWords(uint32_t entry, const char16_t* reading, size_t length, KanaLatticeWord* out,
                     size_t capacity);
+  // The same classes at the same costs without the word's text, which entryText reads: none when
+  // the table does not cost the entry under the reading.
+  size_t entryClasses(uint32_t entry, const char16_t* reading, size_t length, KanaLatticeWord* out,
+                      size_t capacity) const;
+  // The entry's text, or false where it makes no word of the lattice (none, too long, or no
+  // conversion's text).
+  bool entryText(uint32_t entry, char16_t* out) const;
+  // The cost of the cheapest path of one word, the entry read by the whole reading, in its
+  // classes there (the cost entryWords gives the path); false when the table gives it none.
+  bool wordPathCost(uint32_t entry, const char16_t* reading, size_t length, KanaLattice& lattice,
+                    double* cost);
+  // A cost that path does not go below, whatever reading reads the entry: the same path over its
+  // classes under every reading. False where the table gives it none, or more than this looks at.
+  bool wordPathCostBound(uint32_t entry, KanaLattice& lattice, double* least);
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
   bool hasContexts(uint32_t earlier, uint32_t previous) override;
@@ -83,13 +97,17 @@ class DataSetWords final : public KanaLatticeWords {
  private:
   int32_t learnedCost(const std::vector<KanaLatticeWord>& found, const std::vector<int32_t>& costs,
                       size_t learned);
+  // The word's own count, and what a step from it asks (read the first time one does: most
+  // words a build costs end its paths or are completions, and step from nothing).
   struct Counts {
     uint64_t count = 0;
+    bool followersRead = false;
     uint64_t followers = 0;
     // False when no pair the caches count begins with the word: its steps ask for no pair.
     bool pairsAfter = false;
   };
-  const Counts& countsOf(WordId word);
+  Counts& countsOf(WordId word);
+  const Counts& countsBefore(WordId word);
   double countChanceCost(double chance) const;
   void keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* out, size_t* count,
                     size_t capacity) const;
@@ -99,6 +117,9 @@ class DataSetWords final : public KanaLatticeWords {
                      std::vector<KanaLatticeWord>& out) const;
   // What the caches' count of the word takes off its table cost.
   KanaLatticeWord counted(KanaLatticeWord word) const;
+  // The cheapest path of one word over its classes (uncounted); false when there are none.
+  bool cheapestOneWordPath(const KanaLatticeWord* classes, size_t count, KanaLattice& lattice,
+                           double* cost);
 
   BuilderState& state_;
   CjkBridge& bridge_;
@@ -115,14 +136,22 @@ class DataSetWords final : public KanaLatticeWords {
 
 uint64_t pairKey(uint32_t a, uint32_t b) { return uint64_t{a} << 32 | b; }
 
-const DataSetWords::Counts& DataSetWords::countsOf(WordId word) {
+DataSetWords::Counts& DataSetWords::countsOf(WordId word) {
   const auto found = counts_.find(word);
   if (found != counts_.end()) return found->second;
   Counts counts;
   counts.count = cachedWordCount(manager_, word);
-  counts.followers = cachedFollowerCount(manager_, word, context_);
-  counts.pairsAfter = cachedPairsAfter(manager_, word, context_);
   return counts_.emplace(word, counts).first->second;
+}
+
+const DataSetWords::Counts& DataSetWords::countsBefore(WordId word) {
+  Counts& counts = countsOf(word);
+  if (!counts.followersRead) {
+    counts.followers = cachedFollowerCount(manager_, word, context_);
+    counts.pairsAfter = cachedPairsAfter(manager_, word, context_);
+    counts.followersRead = true;
+  }
+  return counts;
 }
 
 double DataSetWords::countChanceCost(double chance) const {
@@ -134,7 +163,7 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
   if (previous == 0)
     return countChanceCost(static_cast<double>(countsOf(word).count) / normaliser_);
   const uint64_t count = countsOf(word).count;
-  const Counts& before = countsOf(previous);
+  const Counts& before = countsBefore(previous);
   JoinCounts counts;
   counts.pathCount = before.count;
   counts.pathFollowers = before.followers;
@@ -206,25 +235,43 @@ const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* read
   return kept;
 }
 
-void DataSetWords::addTableWords(uint32_t entry, const char16_t* reading, size_t length,
-                                 std::vector<KanaLatticeWord>& out) const {
-  const WordId id = makeWordId(entry, kLanguageJapanese);
+bool DataSetWords::entryText(uint32_t entry, char16_t* out) const {
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  if (words_.getWordText(id, text, &attribute) != kResultSuccess) return;
+  if (words_.getWordText(makeWordId(entry, kLanguageJapanese), text, &attribute) != kResultSuccess)
+    return false;
   const uint64_t units = unicodeStringLengthWithin(text, kWordTextUnits);
-  if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) return;
+  if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) return false;
+  std::fill_n(out, kKanaLatticeWordUnits, u'\0');
+  std::copy_n(text, units, out);
+  return true;
+}
+
+size_t DataSetWords::entryClasses(uint32_t entry, const char16_t* reading, size_t length,
+                                  KanaLatticeWord* out, size_t capacity) const {
   // A word the table does not cost under this reading is no word of the data set's.
   JapaneseWordClass classes[kMostWordClasses];
-  const size_t costed = costs_.wordClasses(entry, reading, length, classes, kMostWordClasses);
+  const size_t costed =
+      costs_.wordClasses(entry, reading, length, classes, std::min(capacity, kMostWordClasses));
   for (size_t k = 0; k < costed; ++k) {
-    KanaLatticeWord word;
-    word.id = id;
-    word.left = classes[k].left;
-    word.right = classes[k].right;
-    word.cost = classes[k].cost;
-    std::copy_n(text, units, word.text);
-    out.push_back(word);
+    out[k] = KanaLatticeWord{};
+    out[k].id = makeWordId(entry, kLanguageJapanese);
+    out[k].left = classes[k].left;
+    out[k].right = classes[k].right;
+    out[k].cost = classes[k].cost;
+  }
+  return costed;
+}
+
+void DataSetWords::addTableWords(uint32_t entry, const char16_t* reading, size_t length,
+                                 std::vector<KanaLatticeWord>& out) const {
+  char16_t text[kKanaLatticeWordUnits] = {};
+  if (!entryText(entry, text)) return;
+  KanaLatticeWord classes[kMostWordClasses];
+  const size_t costed = entryClasses(entry, reading, length, classes, kMostWordClasses);
+  for (size_t k = 0; k < costed; ++k) {
+    std::copy_n(text, kKanaLatticeWordUnits, classes[k].text);
+    out.push_back(classes[k]);
   }
 }
 
@@ -255,6 +302,38 @@ size_t DataSetWords::entryWords(uint32_t entry, const char16_t* reading, size_t 
   size_t count = 0;
   for (const KanaLatticeWord& word : found) keepCheapest(counted(word), out, &count, capacity);
   return count;
+}
+
+bool DataSetWords::wordPathCost(uint32_t entry, const char16_t* reading, size_t length,
+                                KanaLattice& lattice, double* cost) {
+  KanaLatticeWord classes[kMostWordClasses];
+  const size_t count = entryClasses(entry, reading, length, classes, kMostWordClasses);
+  return cheapestOneWordPath(classes, count, lattice, cost);
+}
+
+bool DataSetWords::wordPathCostBound(uint32_t entry, KanaLattice& lattice, double* least) {
+  constexpr size_t kMostClassesBounded = 32;
+  JapaneseWordClass found[kMostClassesBounded];
+  const size_t count = costs_.wordClassesOfAnyReading(entry, found, kMostClassesBounded);
+  if (count == kMostClassesBounded) return false;
+  KanaLatticeWord classes[kMostClassesBounded];
+  for (size_t k = 0; k < count; ++k) {
+    classes[k].id = makeWordId(entry, kLanguageJapanese);
+    classes[k].left = found[k].left;
+    classes[k].right = found[k].right;
+    classes[k].cost = found[k].cost;
+  }
+  return cheapestOneWordPath(classes, count, lattice, least);
+}
+
+bool DataSetWords::cheapestOneWordPath(const KanaLatticeWord* classes, size_t count,
+                                       KanaLattice& lattice, double* cost) {
+  for (size_t k = 0; k < count; ++k) {
+    const KanaLatticeWord word = counted(classes[k]);
+    const double path = lattice.wordsPathCost(&word, 1, *this);
+    if (k == 0 || path < *cost) *cost = path;
+  }
+  return count != 0;
 }
 
 // A learned word of a span that another word wins alone (its path as a whole reading: its cost,
@@ -403,6 +482,101 @@ bool inflectedWord(const KanaLattice& lattice, const KanaLatticePath& path,
   return true;
 }
 
+// The completions offered so far, one a text at its cheapest; the place of the first word that
+// gave a text orders texts of the same cost. A word that costs more than the `most`-th cheapest
+// text so far cannot be among the cheapest `most`: it is passed over without reading its text,
+// and without reading its key where what it costs under any reading tells as much.
+// Only where the cheapest `most` hold two texts of the same cost (or the `most`-th ties the next)
+// may a word passed over have given one of them an earlier place, and those words are read then.
+class CompletionList {
+ public:
+  explicit CompletionList(size_t most) : most_(most) {}
+
+  // What a completion may cost at most to be among the cheapest `most` of those offered so far.
+  double bound() const { return bound_; }
+  // The completion of the word at place `at` of the lists.
+  void offer(CostedText completion, size_t at);
+  // A word at place `at` that costs more than bound().
+  void passOver(const WordCandidate& word, size_t at) { passed_.push_back({&word, at}); }
+  // The cheapest `most` texts, cheapest first; `offerPassed(word, at)` offers a word passed over
+  // where they need it.
+  template <typename OfferPassed>
+  std::vector<CostedText> cheapest(OfferPassed offerPassed);
+
+ private:
+  struct Offered {
+    CostedText completion;
+    size_t first = 0;
+  };
+  struct Passed {
+    const WordCandidate* word = nullptr;
+    size_t at = 0;
+  };
+  void add(CostedText completion, size_t at);
+  void sortOffered();
+  bool tiedAmongCheapest() const;
+
+  const size_t most_;
+  double bound_ = std::numeric_limits<double>::infinity();
+  std::vector<Offered> offered_;
+  std::unordered_map<std::u16string, size_t> byText_;
+  std::vector<Passed> passed_;
+};
+
+void CompletionList::add(CostedText completion, size_t at) {
+  const auto [found, added] = byText_.try_emplace(completion.text, offered_.size());
+  if (added) {
+    offered_.push_back({std::move(completion), at});
+    return;
+  }
+  Offered& same = offered_[found->second];
+  same.completion.cost = std::min(same.completion.cost, completion.cost);
+  same.first = std::min(same.first, at);
+}
+
+void CompletionList::offer(CostedText completion, size_t at) {
+  const double cost = completion.cost;
+  add(std::move(completion), at);
+  if (cost >= bound_ || offered_.size() < most_ || most_ == 0) return;
+  std::vector<double> costs(offered_.size());
+  for (size_t k = 0; k < offered_.size(); ++k) costs[k] = offered_[k].completion.cost;
+  std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(most_ - 1),
+                   costs.end());
+  bound_ = costs[most_ - 1];
+}
+
+void CompletionList::sortOffered() {
+  std::sort(offered_.begin(), offered_.end(), [](const Offered& a, const Offered& b) {
+    if (a.completion.cost != b.completion.cost) return a.completion.cost < b.completion.cost;
+    return a.first < b.first;
+  });
+  byText_.clear();
+  for (size_t k = 0; k < offered_.size(); ++k) byText_.emplace(offered_[k].completion.text, k);
+}
+
+bool CompletionList::tiedAmongCheapest() const {
+  const size_t compared = std::min(offered_.size(), most_ + 1);
+  for (size_t k = 1; k < compared; ++k) {
+    if (offered_[k].completion.cost == offered_[k - 1].completion.cost) return true;
+  }
+  return false;
+}
+
+template <typename OfferPassed>
+std::vector<CostedText> CompletionList::cheapest(OfferPassed offerPassed) {
+  sortOffered();
+  if (tiedAmongCheapest() && !passed_.empty()) {
+    const std::vector<Passed> passed = std::move(passed_);
+    passed_.clear();
+    for (const Passed& word : passed) offerPassed(*word.word, word.at);
+    sortOffered();
+  }
+  std::vector<CostedText> cheapest;
+  for (size_t k = 0; k < offered_.size() && k < most_; ++k)
+    cheapest.push_back(std::move(offered_[k].completion));
+  return cheapest;
+}
+
 // The completions of the reading among the converter's words and phrases of the lists (those of
 // the whole reading and of the longer readings it begins): each read by a longer reading that
 // begins with the typed one, at what the lattice costs the path of its words read by that reading
@@ -411,35 +585,51 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
                                         std::initializer_list<const WordCandidateList*> lists,
                                         CjkBridge& bridge, DataSetWords& words,
                                         KanaLattice& lattice, size_t most) {
-  std::vector<CostedText> found;
+  // The key of the converter's word, where it is a longer reading that begins with the typed one.
+  char16_t key[kKanaLatticeLongestWord + 1] = {};
+  uint64_t units = 0;
+  const auto readKey = [&](const WordCandidate& c) {
+    // The converter keeps the keys of phrases of n words in its n-th trie.
+    return bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
+                          c.unitCount - 1) == kResultSuccess &&
+           units > reading.size() && units <= kKanaLatticeLongestWord &&
+           std::u16string_view(key, reading.size()) == reading;
+  };
+  CompletionList found(most);
+  // A word is passed over, when `bounded`, as soon as it is known to cost more than bound().
+  const auto offerWord = [&](const WordCandidate& c, size_t at, bool bounded) {
+    const uint32_t entry = wordIdIndex(c.unitIds[0]);
+    double cost = 0.0;
+    if (bounded && words.wordPathCostBound(entry, lattice, &cost) &&
+        cost + kKanaCostModel.completionCost > found.bound()) {
+      found.passOver(c, at);
+      return;
+    }
+    if (!readKey(c) || !words.wordPathCost(entry, key, units, lattice, &cost)) return;
+    cost += kKanaCostModel.completionCost;
+    if (bounded && cost > found.bound()) {
+      found.passOver(c, at);
+      return;
+    }
+    char16_t text[kKanaLatticeWordUnits] = {};
+    if (words.entryText(entry, text)) found.offer({cost, text}, at);
+  };
+  size_t at = 0;
   for (const WordCandidateList* list : lists) {
     for (const WordCandidate& c : *list) {
+      ++at;
       if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
-      char16_t key[kKanaLatticeLongestWord + 1] = {};
-      uint64_t units = 0;
-      // The converter keeps the keys of phrases of n words in its n-th trie.
-      if (bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
-                         c.unitCount - 1) != kResultSuccess ||
-          units <= reading.size() || units > kKanaLatticeLongestWord ||
-          std::u16string_view(key, reading.size()) != reading) {
+      if (c.unitCount == 1) {
+        offerWord(c, at, true);
         continue;
       }
       CostedText path;
-      if (!cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
+      if (!readKey(c) || !cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
       path.cost += kKanaCostModel.completionCost;
-      const auto same = std::find_if(found.begin(), found.end(),
-                                     [&](const CostedText& t) { return t.text == path.text; });
-      if (same == found.end()) {
-        found.push_back(path);
-      } else {
-        same->cost = std::min(same->cost, path.cost);
-      }
+      found.offer(std::move(path), at);
     }
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const CostedText& a, const CostedText& b) { return a.cost < b.cost; });
-  if (found.size() > most) found.resize(most);
-  return found;
+  return found.cheapest([&](const WordCandidate& c, size_t place) { offerWord(c, place, false); });
 }
 
 // Reads the user's picked conversions again when the user dictionary or the data set has changed
@@ -473,7 +663,27 @@ void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, W
   for (const auto& [reading, text] : conversions) learned.learn(reading, text);
 }
 
+// The data set's words as a build over the dictionary costs them.
+DataSetWords dataSetWords(BuilderState& state, const ConversionBuildServices& services,
+                          KanaBuildSteps& steps, uint8_t dictionary,
+                          const JapaneseCostTable& costs) {
+  double normaliser = 0.0;
+  if (!steps.countNormaliser(dictionary, &normaliser)) normaliser = 0.0;
+  return DataSetWords(state, *services.bridge, services.words, services.scoring.dictionaries, costs,
+                      static_cast<uint32_t>(services.scoring.appCategory), normaliser,
+                      state.kanaLearned);
+}
+
 }  // namespace
+
+void KanaCandidateBuilder::learnPickedKanaWords(KanaBuildRequest& r) {
+  if (services_.bridge == nullptr || services_.bridge->japaneseCosts() == nullptr) return;
+  const JapaneseCostTable& costs = *services_.bridge->japaneseCosts();
+  DataSetWords words = dataSetWords(state_, services_, steps_, r.dictionaryId, costs);
+  learnUserKanaWords(state_.kanaLearned,
+                     static_cast<const UserDictionary*>(services_.words.userDictionary()),
+                     services_.words, costs, words, state_.kanaLattice.get());
+}
 
 bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
@@ -483,11 +693,7 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   conversions.clear();
   const std::u16string reading = latticeReading(input, r.inputType == kKanaInputType);
   state_.kanaLatticeReading = reading;
-  double normaliser = 0.0;
-  if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
-  DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
-                     costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser,
-                     state_.kanaLearned);
+  DataSetWords words = dataSetWords(state_, services_, steps_, r.dictionaryId, costs);
   const bool fits = !reading.empty() && reading.size() <= kKanaLatticeLongestReading;
   std::unique_ptr<KanaLattice>& lattice = state_.kanaLattice;
   if (fits && !lattice) {

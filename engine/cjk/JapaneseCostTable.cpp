@@ -98,15 +98,24 @@ int32_t JapaneseCostTable::joinCost(uint16_t right, uint16_t left) const {
 
 size_t JapaneseCostTable::wordClasses(uint32_t entry, const char16_t* reading, size_t length,
                                       JapaneseWordClass* out, size_t capacity) const {
+  return entryClasses(entry, true, japaneseReadingKey(reading, length), out, capacity);
+}
+
+size_t JapaneseCostTable::wordClassesOfAnyReading(uint32_t entry, JapaneseWordClass* out,
+                                                  size_t capacity) const {
+  return entryClasses(entry, false, 0, out, capacity);
+}
+
+size_t JapaneseCostTable::entryClasses(uint32_t entry, bool byReading, uint16_t key,
+                                       JapaneseWordClass* out, size_t capacity) const {
   if (!loaded() || out == nullptr || entry > entries_) return 0;
   const uint32_t first = read32(wordStarts_ + size_t{entry} * 4);
   const uint32_t last = read32(wordStarts_ + (size_t{entry} + 1) * 4);
   if (first > last || last > words_) return 0;
-  const uint16_t key = japaneseReadingKey(reading, length);
   size_t written = 0;
   for (uint32_t w = first; w < last && written < capacity; ++w) {
     const size_t at = wordRecords_ + size_t{w} * kWordBytes;
-    if (read16(at) != key) continue;
+    if (byReading && read16(at) != key) continue;
     out[written].left = read16(at + 2);
     out[written].right = read16(at + 4);
     out[written].cost = static_cast<int16_t>(read16(at + 6));

@@ -93,10 +93,15 @@ class JapaneseCostTable {
   // out; the number written (0 when the table lacks the word).
   size_t wordClasses(uint32_t entry, const char16_t* reading, size_t length, JapaneseWordClass* out,
                      size_t capacity) const;
+  // The classes of the entry under every reading the table gives it, at most capacity of them.
+  size_t wordClassesOfAnyReading(uint32_t entry, JapaneseWordClass* out, size_t capacity) const;
   // Gives back the pages read so far (see MappedImage).
   void dropResidentPages() const { image_.dropResidentPages(); }
 
  private:
+  // The entry's classes, those read by the reading of key `key` alone when byReading.
+  size_t entryClasses(uint32_t entry, bool byReading, uint16_t key, JapaneseWordClass* out,
+                      size_t capacity) const;
   // Reads the sizes of a mapped file; on a refusal *why names it.
   EngineResult readHeader(uint32_t dictionaryFingerprint, const char** why);
   uint32_t read32(size_t offset) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,25 @@ TEST_F(JapaneseCostTableTest, AWordHasTheClassesOfItsOwnReadingOnly) {
   ASSERT_EQ(particle.size(), 1u);
   EXPECT_EQ(particle[0].left, 2);
   EXPECT_EQ(particle[0].right, 2);
+}
+
+// What bounds a word's cost before its reading is known: the classes of every reading it has, so
+// each reading's classes are among them; none for a word without tokens or beyond the dictionary.
+TEST_F(JapaneseCostTableTest, AWordUnderAnyReadingHasTheClassesOfEachOfItsReadings) {
+  ASSERT_EQ(mapImage(image(smallTokens())), kResultSuccess);
+  const auto anyReading = [&](uint32_t entry, size_t capacity) {
+    JapaneseWordClass out[8];
+    std::vector<int32_t> costs;
+    const size_t n = table_.wordClassesOfAnyReading(entry, out, capacity);
+    for (size_t k = 0; k < n; ++k) costs.push_back(out[k].cost);
+    std::sort(costs.begin(), costs.end());
+    return costs;
+  };
+  EXPECT_EQ(anyReading(1, 8), (std::vector<int32_t>{4516, 9000}));
+  EXPECT_EQ(anyReading(2, 8), (std::vector<int32_t>{4714}));
+  EXPECT_EQ(anyReading(1, 1).size(), 1u) << "at most the capacity";
+  EXPECT_TRUE(anyReading(4, 8).empty()) << "a word without tokens";
+  EXPECT_TRUE(anyReading(9, 8).empty()) << "an entry beyond the dictionary";
 }
 
 // A u32 of the header replaced.

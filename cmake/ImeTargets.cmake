@@ -1,16 +1,5 @@
 # Helpers shared by the folders' CMakeLists.
 
-# ime_link_fixed_address(<target>)
-# In the sanitizer build, links a test executable at a fixed address (not position-independent).
-# An executable instrumented by AddressSanitizer and UBSan holds millions of relative relocations:
-# applying them at every start of a test process costs more than many a test itself. Other builds
-# (ThreadSanitizer's among them) keep the toolchain's default.
-function(ime_link_fixed_address target)
-  if(IME_SANITIZE)
-    target_link_options(${target} PRIVATE -no-pie)
-  endif()
-endfunction()
-
 # ime_use_headers_of(<target> <owner>)
 # Compiles the target's C++ files with the precompiled header made for <owner> (which may be the
 # target itself). ccache caches such a compile only when told that the header's macros and time
@@ -57,7 +46,6 @@ function(ime_add_test name)
   # read once. The batch shares one anonymous namespace: a test file that keeps a name of its own
   # which another file of the test defines too puts it in a namespace named after the file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  ime_link_fixed_address(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   ime_use_test_headers(${name})
@@ -91,7 +79,6 @@ function(ime_add_fuzz_target name)
     target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endif()
   add_executable(${name}_replay ${ARG_SOURCES})
-  ime_link_fixed_address(${name}_replay)
   target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} fuzz_replay_main)
   target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${corpus})

@@ -13,7 +13,10 @@
 // default data back: after every input that picked in the replay of the seeds, which so does the
 // same in any order, and after kResetInterval of them in a fuzzing run (a reset costs as much as
 // many inputs), so that a fault that only learned words bring can be met there too; the steps
-// printed with a fault show the input's own part.
+// printed with a fault show the input's own part. Such a fault is replayed from its whole run: with
+// SERVICE_TYPING_LOG naming a folder, every input is written there as it comes (000000, 000001,
+// ...), and the files given back to the fuzzer in that order, in a build of the same reset
+// interval, bring the same resets and picks again.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +71,27 @@ const std::vector<std::u16string> kWords[] = {
     {u"kyou", u"ha", u"samui", u"arigatou", u"ra-men", u"ko-hi-", u"nihongo", u"kan", u"wi"},
     {u"ㅎㅏㄴㄱㅜㄱ", u"ㅇㅓ", u"ㅋㅋㅋ", u"ㄱㅏㅁㅅㅏ", u"ㅎㅎ", u"ㅠㅠ", u"ㅅㅏㄹㅏㅇ"},
     {u"hello", u"the", u"united", u"states", u"don't", u"thanks", u"2026"},
+};
+
+// Writes each input, in turn, into the folder SERVICE_TYPING_LOG names; nothing without it.
+class InputLog {
+ public:
+  InputLog() {
+    if (const char* folder = std::getenv("SERVICE_TYPING_LOG")) folder_ = folder;
+  }
+  void write(const uint8_t* data, size_t size) {
+    if (folder_.empty()) return;
+    char name[16];
+    std::snprintf(name, sizeof name, "/%06u", written_++);
+    if (FILE* file = std::fopen((folder_ + name).c_str(), "wb")) {
+      std::fwrite(data, 1, size, file);
+      std::fclose(file);
+    }
+  }
+
+ private:
+  std::string folder_;
+  unsigned written_ = 0;
 };
 
 void fail(const std::vector<std::string>& steps, const std::string& fault) {
@@ -227,6 +251,8 @@ class Session {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Service service;
+  static InputLog log;
+  log.write(data, size);
   if (size == 0) return 0;
   constexpr size_t kSettingCount = sizeof kSettings / sizeof kSettings[0];
   const size_t setting = data[0] % kSettingCount;

@@ -121,7 +121,7 @@ EngineResult KanaCandidateBuilder::buildKanaCandidates(TokenNode* olderContext,
   if (fill) {
     fillKanaPage(r);
     // A conversion the user committed for this very reading that no path of the lattice spells
-    // leads; every other the learned costs carry (setUpKanaBuild clears the lead).
+    // leads; every other the learned costs carry (convertKanaInput clears the lead).
     putFirst(r.request->candidates, r.userLead);
     preferNavigationPlaces(r);
   }

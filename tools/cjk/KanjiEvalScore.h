@@ -7,11 +7,11 @@
 //
 // Figures per group of items: exact top-1 (the first candidate is the surface), top-5 (the
 // surface is among the first five candidates), top-10 (among the first ten: the page kanji_eval
-// takes, where an order beyond the first five shows) and character accuracy, the sum over the items of
-// max(0, n - d) over the sum of n, where n is the surface's length and d the Levenshtein distance
-// between the first candidate (empty when there is none) and the surface, both in UTF-16 units;
-// and the items where the service refused a key or the build of the candidates, scored by what
-// they gave all the same.
+// takes, where an order beyond the first five shows) and character accuracy, the sum over the items
+// of max(0, n - d) over the sum of n, where n is the surface's length and d the Levenshtein
+// distance between the first candidate (empty when there is none) and the surface, both in UTF-16
+// units; and the items where the service refused a key or the build of the candidates, scored by
+// what they gave all the same.
 #pragma once
 
 #include <array>

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <numeric>
 #include <vector>
 
-#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/KanaLattice.h"
 #include "engine/dictionary/DictionaryManager.h"
 
@@ -66,41 +65,33 @@ uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t c
   return count;
 }
 
-bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
-                              const char16_t* reading, size_t length,
-                              const JapaneseWordCost& costOf) {
-  struct Costed {
+bool placeJapaneseEntriesByCost(WordCandidateList* primary, WordCandidateList* secondary,
+                                const JapaneseEntryCost& costOf) {
+  struct Priced {
     size_t place;
     double cost;
   };
-  std::vector<Costed> costed;
-  for (size_t i = 0; i < list->count(); ++i) {
-    const WordCandidate& c = (*list)[i];
-    if (c.readingBacked != 0 || c.unitCount != 1) continue;
-    const uint32_t entry = wordIdIndex(c.unitIds[0]);
-    JapaneseWordClass classes[1];
-    if (costs.wordClasses(entry, reading, length, classes, 1) == 0) continue;
+  const size_t primaryCount = primary->count();
+  for (const WordCandidate& c : *secondary) {
+    if (!primary->append(c)) {
+      primary->truncate(primaryCount);
+      return false;
+    }
+  }
+  secondary->clear();
+  std::vector<Priced> priced;
+  for (size_t i = 0; i < primary->count(); ++i) {
     double cost = 0.0;
-    if (!costOf(entry, &cost)) cost = std::numeric_limits<double>::infinity();
-    costed.push_back({i, cost});
+    const WordCandidate& c = (*primary)[i];
+    if (c.readingBacked == 0 && costOf(c, &cost)) priced.push_back({i, cost});
   }
-  // Only the user's own word goes before the lattice's paths; a word the table lacks follows.
-  const bool pathsFirst = list->empty() || (*list)[0].readingBacked == 0;
-  if (costed.size() < 2) return pathsFirst;
-  std::vector<WordCandidate> words;
-  words.reserve(costed.size());
-  for (const Costed& c : costed) words.push_back((*list)[c.place]);
-  std::vector<size_t> order(costed.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<WordCandidate> entries;
+  entries.reserve(priced.size());
+  for (const Priced& p : priced) entries.push_back((*primary)[p.place]);
+  std::vector<size_t> order(priced.size());
+  std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return costed[a].cost < costed[b].cost; });
-  for (size_t k = 0; k < costed.size(); ++k) {
-    WordCandidate& place = (*list)[costed[k].place];
-    const float score = place.score;
-    const float secondary = place.secondaryScore;
-    place = words[order[k]];
-    place.score = score;
-    place.secondaryScore = secondary;
-  }
-  return pathsFirst;
+                   [&](size_t a, size_t b) { return priced[a].cost < priced[b].cost; });
+  for (size_t k = 0; k < priced.size(); ++k) (*primary)[priced[k].place] = entries[order[k]];
+  return true;
 }

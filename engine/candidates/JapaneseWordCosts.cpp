@@ -67,31 +67,39 @@ uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t c
 
 bool placeJapaneseEntriesByCost(WordCandidateList* primary, WordCandidateList* secondary,
                                 const JapaneseEntryCost& costOf) {
+  if (!primary->takeAfter(secondary)) return false;
   struct Priced {
     size_t place;
     double cost;
   };
-  const size_t primaryCount = primary->count();
-  for (const WordCandidate& c : *secondary) {
-    if (!primary->append(c)) {
-      primary->truncate(primaryCount);
-      return false;
-    }
-  }
-  secondary->clear();
   std::vector<Priced> priced;
   for (size_t i = 0; i < primary->count(); ++i) {
     double cost = 0.0;
     const WordCandidate& c = (*primary)[i];
     if (c.readingBacked == 0 && costOf(c, &cost)) priced.push_back({i, cost});
   }
-  std::vector<WordCandidate> entries;
-  entries.reserve(priced.size());
-  for (const Priced& p : priced) entries.push_back((*primary)[p.place]);
-  std::vector<size_t> order(priced.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
+  // from[k]: the priced entry whose record goes to the k-th priced place.
+  std::vector<size_t> from(priced.size());
+  std::iota(from.begin(), from.end(), size_t{0});
+  std::stable_sort(from.begin(), from.end(),
                    [&](size_t a, size_t b) { return priced[a].cost < priced[b].cost; });
-  for (size_t k = 0; k < priced.size(); ++k) (*primary)[priced[k].place] = entries[order[k]];
+  // The records move along the permutation's cycles through one spare record, not a copy of the
+  // list: the lists are long and their records large.
+  std::vector<bool> moved(priced.size(), false);
+  for (size_t start = 0; start < priced.size(); ++start) {
+    if (moved[start] || from[start] == start) continue;
+    const WordCandidate held = (*primary)[priced[start].place];
+    size_t k = start;
+    for (;;) {
+      moved[k] = true;
+      const size_t source = from[k];
+      if (source == start) {
+        (*primary)[priced[k].place] = held;
+        break;
+      }
+      (*primary)[priced[k].place] = (*primary)[priced[source].place];
+      k = source;
+    }
+  }
   return true;
 }

@@ -175,12 +175,8 @@ EngineResult KanaCandidateBuilder::deliverKanaLists(KanaBuildRequest& r) {
   // after every other entry: the cost does not price them, and a pick of the longer reading is no
   // reason to lead a reading it only begins.
   const bool costed = state_.kanaListsCosted;
-  if (costed) {
-    for (const WordCandidate& candidate : secondary) {
-      if (!primary.append(candidate)) return r.status = reported(kResultOutOfMemory, __LINE__);
-    }
-    secondary.clear();
-  }
+  if (costed && !primary.takeAfter(&secondary))
+    return r.status = reported(kResultOutOfMemory, __LINE__);
   if (!leading.empty()) {
     orderChineseList(&leading, ChineseListOrder::kFirstComponent);
     removeDuplicateCandidates(&leading, &state.duplicateKeyTable);

@@ -63,7 +63,8 @@ struct KanaBuildRequest {
   uint64_t shortReading = 0;
   // The reading holds a mark, which the lattice keeps in place as a word of its own.
   bool marked = false;
-  // The text of the user's own conversion of the whole reading, which leads the page; empty: none.
+  // The text of the user's own conversion of the whole reading that the lattice's costs cannot
+  // carry (no path of its words spells it), which leads the page; empty: none.
   std::u16string userLead;
   WordId kanaReadingWordId = 0;
   WordId displayReadingWordId = 0;

@@ -120,8 +120,8 @@ EngineResult KanaCandidateBuilder::buildKanaCandidates(TokenNode* olderContext,
   }
   if (fill) {
     fillKanaPage(r);
-    // A conversion the user committed for this very reading leads: the learned costs carry its
-    // words into other readings, but the words around them may outweigh those costs here.
+    // A conversion the user committed for this very reading that no path of the lattice spells
+    // leads; every other the learned costs carry (convertKanaInput clears the lead).
     putFirst(r.request->candidates, r.userLead);
     preferNavigationPlaces(r);
   }
@@ -522,10 +522,18 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   // (which it orders by the same cost) unless a user's word leads them.
   bool pathsFirst = state.primary().empty();
   state_.kanaListsCosted = false;
-  if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr)
-    pathsFirst = costKanaReading(r) || pathsFirst;
+  const bool costed = services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr;
+  if (costed) pathsFirst = costKanaReading(r) || pathsFirst;
   keepUserWordsOfReading(&state.leading(), &state.secondary(), user, services_.words,
                          r.dictionaryId, input.kanaReading, &r.userLead);
+  // The user's conversion of the whole reading is learned as a path of the lattice's words, whose
+  // learned costs carry it to the head of the lattice's conversions: the page keeps the lattice's
+  // order. Only a conversion no path spells leads as the user's word.
+  if (costed && !r.userLead.empty() &&
+      state_.kanaLearned.spells(std::u16string(input.kanaReading), r.userLead)) {
+    r.userLead.clear();
+    pathsFirst = true;
+  }
   noteTopKanaCandidate(r);
 
   state.offerSegmentation =

@@ -90,6 +90,8 @@ class DataSetWords final : public KanaLatticeWords {
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
   bool hasContexts(uint32_t earlier, uint32_t previous) override;
+  // Whether the three-word caches count any word after the two.
+  bool hasCountedContexts(uint32_t earlier, uint32_t previous);
 
   // The words of the span at their table costs, looked up or remembered.
   const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
@@ -174,7 +176,7 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
          countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
 }
 
-bool DataSetWords::hasContexts(uint32_t earlier, uint32_t previous) {
+bool DataSetWords::hasCountedContexts(uint32_t earlier, uint32_t previous) {
   if (earlier == 0 || previous == 0) return false;
   const uint64_t context = pairKey(earlier, previous);
   auto tripled = tripleContexts_.find(context);
@@ -186,11 +188,20 @@ bool DataSetWords::hasContexts(uint32_t earlier, uint32_t previous) {
   return tripled->second;
 }
 
+bool DataSetWords::hasContexts(uint32_t earlier, uint32_t previous) {
+  return learned_.hasLearnedTriplesAfter(earlier, previous) ||
+         hasCountedContexts(earlier, previous);
+}
+
 double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
-  if (word == 0 || !hasContexts(earlier, previous) ||
-      cachedTripleCount(manager_, earlier, previous, word, context_) == 0)
-    return 0.0;
-  return -model_.tripleCountCost;
+  if (word == 0) return 0.0;
+  double cost = 0.0;
+  if (learned_.isLearnedTriple(earlier, previous, word)) cost -= model_.learnedTripleCost;
+  if (hasCountedContexts(earlier, previous) &&
+      cachedTripleCount(manager_, earlier, previous, word, context_) != 0) {
+    cost -= model_.tripleCountCost;
+  }
+  return cost;
 }
 
 // A word of the same text and classes is kept once, at its lower cost; a full list gives up its
@@ -705,7 +716,10 @@ void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, W
     }
     return std::u16string(text);
   };
-  for (const auto& [reading, text] : conversions) learned.weigh(reading, text, spans, first);
+  const KanaJoinCost joins = [&](uint16_t right, uint16_t left) {
+    return costs.joinCost(right, left);
+  };
+  for (const auto& [reading, text] : conversions) learned.weigh(reading, text, spans, first, joins);
   for (const auto& [reading, text] : conversions) learned.learn(reading, text);
 }
 

@@ -2,9 +2,9 @@
 // (EngineCore::addCjkUserWord), whichever search built it. The converter hands the user's words
 // over for every reading they begin with. With word costs, the kana lattice also learns the words
 // of each such conversion (LearnedKanaWords.h), so that they win where their readings stand as
-// segments of other readings. A word of the whole typed reading leads the page, before the words
-// and paths the costs rank, which keep their order behind it: the words around a learned word
-// may outweigh its learned cost, but not the user's own conversion of the reading. One whose
+// segments of other readings, and so that the conversion wins its own reading again by the same
+// costs: the page keeps the lattice's order. Only a word of the whole typed reading that no path
+// of the lattice's words spells (or any, without word costs) leads the page. One whose
 // reading goes on beyond the typed one is a prediction, as the dictionary's longer words are: a
 // word the user committed once for よって does not lead the list of よ.
 #pragma once

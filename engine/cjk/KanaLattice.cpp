@@ -236,7 +236,7 @@ void KanaLattice::forward(KanaLatticeWords& words) {
         double cost = kept_[from][r].cost + step;
         const bool full = keptCount_[v] == kKanaLatticeKeptPaths;
         const double dearest = full ? kept_[v][kKanaLatticeKeptPaths - 1].cost : 0.0;
-        if (full && cost - model_.tripleCountCost >= dearest) break;
+        if (full && cost - model_.mostContextCost() >= dearest) break;
         cost += cachedContextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id, words);
         if (full && cost >= dearest) continue;
         keep(to, {cost, from, r});

@@ -117,6 +117,19 @@ struct KanaCostModel {
   // The step from a word to the word the user picked right after it costs this much less (at 0
   // the same sets give 89.1 / 93.3 %, where every pick's words were learned).
   double learnedPairCost = 500.0;
+  // The step to a word the user picked right after the two words before it costs this much less,
+  // besides what a counted triple takes off: what makes a pick of several words win its own
+  // reading again, where its words and pairs alone lose to the words the lattice read there
+  // (後でかけ直します, where あとで reads as one word). First candidate exact, picking the first 60
+  // everyday development items and measuring the everyday / help-page development sets; picking
+  // every everyday and every marks development item and measuring the same set; picking the first
+  // 300 help-page development items and measuring that set: at 0 89.1 / 93.4 %, 95.8 / 93.5 %,
+  // 93.7 %; at 1000 89.4 / 93.4 %, 97.4 / 95.2 %, 93.7 %; at 1500 89.4 / 93.4 %, 97.4 / 95.2 %,
+  // 93.8 % (docs/data-tuning.md).
+  double learnedTripleCost = 1500.0;
+
+  // The most the words two back take off a step (KanaLatticeWords::contextCost).
+  double mostContextCost() const { return tripleCountCost + learnedTripleCost; }
 };
 
 inline constexpr KanaCostModel kKanaCostModel{};
@@ -157,7 +170,7 @@ class KanaLatticeWords {
   // where the counts favour the step.
   virtual double stepCost(uint32_t previous, uint32_t word) = 0;
   // What they take off that step besides where `earlier` stands before `previous` (0: none): from
-  // 0 down to -KanaCostModel::tripleCountCost.
+  // 0 down to -KanaCostModel::mostContextCost().
   virtual double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) = 0;
   // False when contextCost is 0 for every word after `earlier` and `previous`: the search then
   // asks no word after them. A source that cannot tell says true.

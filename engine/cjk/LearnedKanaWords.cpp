@@ -15,6 +15,10 @@ std::u16string conversionKey(const std::u16string& reading, const std::u16string
 
 }  // namespace
 
+size_t LearnedKanaWords::TripleHash::operator()(const Triple& t) const {
+  return std::hash<uint64_t>()(pairKey(t.earlier, t.previous) * 0x9E3779B97F4A7C15ULL ^ t.word);
+}
+
 bool LearnedKanaWords::stale(uint64_t revision, uint64_t dataSet) const {
   return !read_ || revision != revision_ || dataSet != dataSet_;
 }
@@ -26,21 +30,26 @@ void LearnedKanaWords::begin(uint64_t revision, uint64_t dataSet) {
   dataSet_ = dataSet;
   words_.clear();
   pairs_.clear();
+  triples_.clear();
+  tripleStarts_.clear();
 }
 
-// The path of the fewest data-set words that reads `reading` and spells `text`, the cheapest by
-// the words' costs among those; empty when there is none. The states are (kana read, units spelt);
-// each word read moves forward in both, so one pass in reading order settles them.
+// The cheapest path of data-set words that reads `reading` and spells `text`, by the words' costs
+// and the joins between them, as the lattice costs a path (the context counts left out); empty
+// when there is none. The states are (kana read, units spelt); each word read moves forward in
+// both, so one pass in reading order settles them. A state keeps the cheapest way into it, whose
+// last word's class the next join starts from.
 std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16string& reading,
                                                                  const std::u16string& text,
-                                                                 const KanaSpanWords& spanWords) {
+                                                                 const KanaSpanWords& spanWords,
+                                                                 const KanaJoinCost& joins) {
   std::vector<PathWord> path;
   const size_t n = reading.size();
   const size_t m = text.size();
   struct Reached {
     bool seen = false;
-    size_t words = 0;
     int64_t cost = 0;
+    uint16_t right = kJapaneseEdgeClass;
     size_t from = 0;  // the state before, as reading position x (m + 1) + text position
     PathWord word;
   };
@@ -55,11 +64,12 @@ std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16s
         const size_t units = std::char_traits<char16_t>::length(word.text);
         if (units == 0 || t + units > m || text.compare(t, units, word.text, units) != 0) continue;
         const size_t next = (i + length) * (m + 1) + t + units;
-        const size_t words = reached[state].words + 1;
-        const int64_t cost = reached[state].cost + word.cost;
+        const bool last = next + 1 == reached.size();
+        const int64_t cost = reached[state].cost + joins(reached[state].right, word.left) +
+                             word.cost + (last ? joins(word.right, kJapaneseEdgeClass) : 0);
         Reached& to = reached[next];
-        if (to.seen && (to.words < words || (to.words == words && to.cost <= cost))) continue;
-        to = {true, words, cost, state, {word.id, i, length, units}};
+        if (to.seen && to.cost <= cost) continue;
+        to = {true, cost, word.right, state, {word.id, i, length, units}};
       }
     }
   }
@@ -71,10 +81,11 @@ std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16s
 }
 
 void LearnedKanaWords::weigh(const std::u16string& reading, const std::u16string& text,
-                             const KanaSpanWords& spanWords, const KanaFirstConversion& first) {
+                             const KanaSpanWords& spanWords, const KanaFirstConversion& first,
+                             const KanaJoinCost& joins) {
   const auto [at, added] = weighed_.try_emplace(conversionKey(reading, text));
   if (!added) return;
-  at->second.path = pathOf(reading, text, spanWords);
+  at->second.path = pathOf(reading, text, spanWords, joins);
   at->second.teaches = !at->second.path.empty() && first(reading) != text;
 }
 
@@ -83,18 +94,32 @@ void LearnedKanaWords::learn(const std::u16string& reading, const std::u16string
   if (found == weighed_.end()) return;
   if (!found->second.teaches) return;
   const std::vector<PathWord>& path = found->second.path;
+  // Whether each word is spelt otherwise than its kana are read.
+  std::vector<bool> converted(path.size());
   size_t spelt = 0;
   for (size_t k = 0; k < path.size(); ++k) {
     const PathWord& word = path[k];
-    if (k != 0) pairs_.insert(pairKey(path[k - 1].id, word.id));
-    const std::u16string span = reading.substr(word.start, word.length);
-    const bool asRead = text.compare(spelt, word.units, span) == 0;
+    converted[k] = text.compare(spelt, word.units, reading, word.start, word.length) != 0;
     spelt += word.units;
-    if (asRead) continue;
-    std::vector<WordId>& learned = words_[span];
+  }
+  for (size_t k = 0; k < path.size(); ++k) {
+    const PathWord& word = path[k];
+    if (k != 0 && (converted[k - 1] || converted[k]))
+      pairs_.insert(pairKey(path[k - 1].id, word.id));
+    if (k >= 2 && (converted[k - 2] || converted[k - 1] || converted[k])) {
+      triples_.insert({path[k - 2].id, path[k - 1].id, word.id});
+      tripleStarts_.insert(pairKey(path[k - 2].id, path[k - 1].id));
+    }
+    if (!converted[k]) continue;
+    std::vector<WordId>& learned = words_[reading.substr(word.start, word.length)];
     if (std::find(learned.begin(), learned.end(), word.id) == learned.end())
       learned.push_back(word.id);
   }
+}
+
+bool LearnedKanaWords::spells(const std::u16string& reading, const std::u16string& text) const {
+  const auto found = weighed_.find(conversionKey(reading, text));
+  return found != weighed_.end() && !found->second.path.empty();
 }
 
 bool LearnedKanaWords::isLearned(const char16_t* reading, size_t length, WordId word) const {
@@ -106,4 +131,12 @@ bool LearnedKanaWords::isLearned(const char16_t* reading, size_t length, WordId 
 
 bool LearnedKanaWords::isLearnedPair(WordId previous, WordId next) const {
   return pairs_.count(pairKey(previous, next)) != 0;
+}
+
+bool LearnedKanaWords::isLearnedTriple(WordId earlier, WordId previous, WordId word) const {
+  return !triples_.empty() && triples_.count({earlier, previous, word}) != 0;
+}
+
+bool LearnedKanaWords::hasLearnedTriplesAfter(WordId earlier, WordId previous) const {
+  return tripleStarts_.count(pairKey(earlier, previous)) != 0;
 }

@@ -54,6 +54,16 @@ const Pick kPicks[] = {
      "箸を、",
      {{"はしをとって", "箸を取って"}, {"はしをください", "箸をください"}},
      {"はしをわたる"}},
+    // A pick of several words is carried by its words, pairs and triples, with nothing that puts
+    // it first: the reading itself without its 。 and sentences around the same words.
+    {"あとでかけなおします。",
+     "後でかけ直します。",
+     {{"あとでかけなおします", "後でかけ直します"},
+      {"またあとでかけなおします", "また後でかけ直します"},
+      {"あとでかけなおしますね", "後でかけ直しますね"}},
+     {}},
+    // A reading that holds a digit leads with its pick.
+    {"3じについた", "3時に着いた", {}, {}},
 };
 
 class KanaLearningTest : public test::EngineServiceTest {

@@ -207,6 +207,31 @@ TEST_F(KanaLatticeTest, AFirstWordsPathTakesTheThreeWordCountsAsTheBestPathsDo) 
   }
 }
 
+// A context may take off as much as the model allows (a counted and a learned triple together):
+// a path it lifts is found even where the node it reaches already keeps its fill of cheaper paths
+// and the lift is more than a counted triple alone takes off.
+TEST_F(KanaLatticeTest, AContextLiftsAPathByAllTheModelAllowsWhereTheKeptPathsAreFull) {
+  std::vector<Word> words;
+  for (uint32_t k = 1; k <= 9; ++k) {
+    words.push_back({u"か", u"A" + std::u16string(1, static_cast<char16_t>(u'0' + k)), kNoun, kNoun,
+                     static_cast<int32_t>(1000 + 10 * k), 100 + k});
+  }
+  // The eight paths through X1 fill the last node before X2's and X3's arrive.
+  words.push_back({u"き", u"X1", kNoun, kNoun, 1000, 201});
+  words.push_back({u"き", u"X2", kNoun, kNoun, 1100, 202});
+  words.push_back({u"き", u"X3", kNoun, kNoun, 3100, 203});
+  words.push_back({u"く", u"Y", kNoun, kNoun, 1000, 301});
+  TableWords source(words);
+  const double lift = kKanaCostModel.mostContextCost();
+  ASSERT_GT(lift, kKanaCostModel.tripleCountCost + 1000.0);
+  source.context = [&](uint32_t earlier, uint32_t previous, uint32_t word) {
+    return earlier == 101 && previous == 203 && word == 301 ? -lift : 0.0;
+  };
+  const std::u16string reading = u"かきく";
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, source), kResultSuccess);
+  EXPECT_EQ(best(2), (std::vector<std::u16string>{u"A1X3Y", u"A1X1Y"}));
+}
+
 // A word read by the whole reading costs what its one-word path costs, the words before the
 // reading included, so that it ranks among the paths by the same cost.
 TEST_F(KanaLatticeTest, AWholeReadingWordCostsItsOneWordPath) {

@@ -29,7 +29,8 @@
 //
 // Printed, overall and by reading length (5-9, 10-14, 15-19, 20-25 kana; the items of other
 // lengths count only overall): the items measured, exact top-1 (the first candidate is the
-// expected surface), top-5 (the surface is among the first five) and the character accuracy of
+// expected surface), top-5 (the surface is among the first five), top-10 (on the page of ten)
+// and the character accuracy of
 // the first candidate, the sum over the items of max(0, n - d) over the sum of n, where n is the
 // surface's length and d the Levenshtein distance from the first candidate (none: empty) to the
 // surface, both in UTF-16 units, and the items with a refusal. --show N prints the first N items
@@ -67,9 +68,11 @@ std::vector<std::string> convert(const std::u16string& kana, std::string* refuse
 }
 
 void printTally(const char* name, const kanjieval::Tally& t) {
-  std::printf("%-10s %6zu items  top-1 %5.1f%%  top-5 %5.1f%%  characters %5.1f%%  refused %zu\n",
-              name, t.items, 100.0 * t.top1Rate(), 100.0 * t.top5Rate(),
-              100.0 * t.characterAccuracy(), t.refused);
+  std::printf(
+      "%-10s %6zu items  top-1 %5.1f%%  top-5 %5.1f%%  top-10 %5.1f%%  characters %5.1f%%  "
+      "refused %zu\n",
+      name, t.items, 100.0 * t.top1Rate(), 100.0 * t.top5Rate(), 100.0 * t.top10Rate(),
+      100.0 * t.characterAccuracy(), t.refused);
 }
 
 void report(const kanjieval::Score& score) {

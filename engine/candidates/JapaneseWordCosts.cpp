@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <numeric>
 #include <vector>
 
-#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/KanaLattice.h"
 #include "engine/dictionary/DictionaryManager.h"
 
@@ -66,41 +65,41 @@ uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t c
   return count;
 }
 
-bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
-                              const char16_t* reading, size_t length,
-                              const JapaneseWordCost& costOf) {
-  struct Costed {
+bool placeJapaneseEntriesByCost(WordCandidateList* primary, WordCandidateList* secondary,
+                                const JapaneseEntryCost& costOf) {
+  if (!primary->takeAfter(secondary)) return false;
+  struct Priced {
     size_t place;
     double cost;
   };
-  std::vector<Costed> costed;
-  for (size_t i = 0; i < list->count(); ++i) {
-    const WordCandidate& c = (*list)[i];
-    if (c.readingBacked != 0 || c.unitCount != 1) continue;
-    const uint32_t entry = wordIdIndex(c.unitIds[0]);
-    JapaneseWordClass classes[1];
-    if (costs.wordClasses(entry, reading, length, classes, 1) == 0) continue;
+  std::vector<Priced> priced;
+  for (size_t i = 0; i < primary->count(); ++i) {
     double cost = 0.0;
-    if (!costOf(entry, &cost)) cost = std::numeric_limits<double>::infinity();
-    costed.push_back({i, cost});
+    const WordCandidate& c = (*primary)[i];
+    if (c.readingBacked == 0 && costOf(c, &cost)) priced.push_back({i, cost});
   }
-  // Only the user's own word goes before the lattice's paths; a word the table lacks follows.
-  const bool pathsFirst = list->empty() || (*list)[0].readingBacked == 0;
-  if (costed.size() < 2) return pathsFirst;
-  std::vector<WordCandidate> words;
-  words.reserve(costed.size());
-  for (const Costed& c : costed) words.push_back((*list)[c.place]);
-  std::vector<size_t> order(costed.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return costed[a].cost < costed[b].cost; });
-  for (size_t k = 0; k < costed.size(); ++k) {
-    WordCandidate& place = (*list)[costed[k].place];
-    const float score = place.score;
-    const float secondary = place.secondaryScore;
-    place = words[order[k]];
-    place.score = score;
-    place.secondaryScore = secondary;
+  // from[k]: the priced entry whose record goes to the k-th priced place.
+  std::vector<size_t> from(priced.size());
+  std::iota(from.begin(), from.end(), size_t{0});
+  std::stable_sort(from.begin(), from.end(),
+                   [&](size_t a, size_t b) { return priced[a].cost < priced[b].cost; });
+  // The records move along the permutation's cycles through one spare record, not a copy of the
+  // list: the lists are long and their records large.
+  std::vector<bool> moved(priced.size(), false);
+  for (size_t start = 0; start < priced.size(); ++start) {
+    if (moved[start] || from[start] == start) continue;
+    const WordCandidate held = (*primary)[priced[start].place];
+    size_t k = start;
+    for (;;) {
+      moved[k] = true;
+      const size_t source = from[k];
+      if (source == start) {
+        (*primary)[priced[k].place] = held;
+        break;
+      }
+      (*primary)[priced[k].place] = (*primary)[priced[source].place];
+      k = source;
+    }
   }
-  return pathsFirst;
+  return true;
 }

@@ -1,6 +1,6 @@
 // What Japanese conversion asks of the context caches (a word's, a pair's and three words' counts
-// in the application's category) and what a word's count takes off its cost; and the whole-reading
-// words ordered among themselves by a cost (the kana lattice's, KanaLatticeCandidates.cpp).
+// in the application's category) and what a word's count takes off its cost; and the conversion
+// lists placed by a cost (the kana lattice's, KanaLatticeCandidates.cpp).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,6 @@
 #include "engine/dictionary/WordCandidate.h"
 
 class DictionaryManager;
-class JapaneseCostTable;
 
 // What the caches' count of a word takes off its cost.
 double wordCountCost(DictionaryManager* manager, WordId word);
@@ -30,16 +29,15 @@ bool cachedTriplesAfter(DictionaryManager* manager, WordId first, WordId second,
 // The number of distinct words the pair caches hold after the word.
 uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context);
 
-// What a whole-reading word costs, by its dictionary entry; false when it has no cost.
-using JapaneseWordCost = std::function<bool(uint32_t entry, double* cost)>;
+// What an entry of the conversion lists costs on the kana lattice's scale (the word or phrase
+// read by the whole reading, or a completion read by a longer one); false where it has no cost.
+using JapaneseEntryCost = std::function<bool(const WordCandidate& entry, double* cost)>;
 
-// Reorders the words of the list that the table costs under the reading, cheapest first by
-// `costOf`, among the places they hold; a costed word `costOf` cannot price goes after those it
-// prices. A user's word, a phrase of several words and a word the table lacks keep their places.
-// Every place keeps its score, so that the list still reads best first to whoever merges another
-// list into it by score. True unless the list's first place holds a user's word: the costed paths
-// through the reading then go before the list (a word the table lacks, 田部田 for たべた, is no
-// reason to leave out 食べた).
-bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
-                              const char16_t* reading, size_t length,
-                              const JapaneseWordCost& costOf);
+// Both conversion lists as one page order, all in `primary` (the secondary list after it) and
+// `secondary` emptied: the entries `costOf` prices, cheapest first, a word of the whole reading
+// and a completion on the one scale, among the places they hold; every other entry (a user's
+// word, a word the cost table lacks, a completion read by a key longer than the lattice's words)
+// keeps its place, which the counted score gave it. Entries of the same cost keep their order.
+// False, the lists as they were, when memory ran out.
+bool placeJapaneseEntriesByCost(WordCandidateList* primary, WordCandidateList* secondary,
+                                const JapaneseEntryCost& costOf);

@@ -74,7 +74,9 @@ struct KanaBuildRequest {
 
 // The room a page leaves the conversions after the navigation words: remaining is the page size
 // less the navigation count (0 when the navigation words alone fill or pass the page), the
-// conversion target three quarters of it, at least 2.
+// conversion target three quarters of it, at least 2. Without word costs the primary list alone
+// fills the conversion target before the secondary list joins it; with them, the lists in the
+// lattice's order take it as they stand, and it only says where the relative dates go.
 struct KanaPageRoom {
   uint16_t remaining = 0;
   uint16_t conversionTarget = 0;

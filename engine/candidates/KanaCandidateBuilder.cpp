@@ -444,6 +444,7 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   }
 
   if (r.emptyReading) {
+    state_.kanaListsCosted = false;
     learnPickedKanaWords(r);
     if (r.contextCount != 0 && r.walkStart != nullptr && r.walkStart->next() == nullptr) {
       r.status = steps_.predictFromContextWord(r.contextNode, &input, &state.primary(),
@@ -517,9 +518,10 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   auto* user = static_cast<UserDictionary*>(services_.words.userDictionary());
   for (WordCandidateList* list : {&state.leading(), &state.primary(), &state.secondary()})
     dropUserWordsOfMarkedReadings(list, user);
-  // With word costs the lattice's conversions of the reading go before the whole-reading words
+  // With word costs the lattice's conversions of the reading go before the other conversions
   // (which it orders by the same cost) unless a user's word leads them.
   bool pathsFirst = state.primary().empty();
+  state_.kanaListsCosted = false;
   const bool costed = services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr;
   if (costed) pathsFirst = costKanaReading(r) || pathsFirst;
   keepUserWordsOfReading(&state.leading(), &state.secondary(), user, services_.words,
@@ -551,8 +553,8 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
 }
 
 // The conversion lists in their delivery order: scored with the context words (converter flag 1
-// clear) or without them, duplicates removed, and with flag 1 the two best secondary entries
-// merged into the first primary places by score.
+// clear) or without them, duplicates removed, and with flag 1 and without word costs the two best
+// secondary entries merged into the first primary places by score.
 EngineResult KanaCandidateBuilder::orderKanaLists(KanaBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   WordCandidateList& primary = state.primary();
@@ -607,6 +609,11 @@ EngineResult KanaCandidateBuilder::orderKanaLists(KanaBuildRequest& r) {
     orderChineseList(&secondary, ChineseListOrder::kScore);
   }
 
+  // With word costs the lattice places both lists as one (KanaLatticeCandidates.cpp), an entry it
+  // cannot cost where the counted score put it; only the counted search moves the best longer
+  // words among the first whole-reading words.
+  if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr)
+    return kResultSuccess;
   // Places of the first two secondary entries among the first five primary ones.
   constexpr size_t kMerged = 2;
   constexpr size_t kPrimaryWalk = 5;

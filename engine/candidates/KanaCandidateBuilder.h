@@ -96,9 +96,9 @@ class KanaCandidateBuilder : private ConversionBuilderBase<KanaBuildSteps> {
   void addKanaWidthForms(KanaBuildRequest& r);
   void addKanaAutoText(KanaBuildRequest& r);
   void addKanaSegmentation(KanaBuildRequest& r);
-  // The lattice of the reading (KanaLatticeCandidates.cpp): it orders the primary list's
-  // whole-reading words by what it costs them and keeps its cheapest conversions for the page.
-  // True when the list's first word is one the cost table costs, or the list is empty.
+  // The lattice of the reading (KanaLatticeCandidates.cpp): it keeps its cheapest conversions for
+  // the page and places the entries of both lists as one by what it costs them, all in the primary
+  // list (state_.kanaListsCosted). True unless a user's word leads the primary list.
   bool costKanaReading(KanaBuildRequest& r);
   // Reads the user's picked conversions again where a pick has changed the user dictionary, on
   // the page that follows the pick, so that the next reading's first key need not (a build of

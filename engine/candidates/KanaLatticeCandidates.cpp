@@ -3,8 +3,8 @@
 // through each word the reading may begin with, and the completions of the reading (the
 // converter's words read by longer readings that begin with it, each at the cost of its path read
 // by its own reading and of the kana not yet typed), merged by cost, as candidates of kind 11; and
-// the converter's words of the whole reading ordered by the same cost, that of their one-word
-// paths.
+// the converter's lists placed as one by the same cost, for the rest of the page: a word of the
+// whole reading at what its one-word path costs, every other word or phrase as a completion.
 //
 // The lattice's words are the converter's words of each span of the reading, in each class the
 // cost table gives them under that reading; its step costs are what the context caches count (the
@@ -447,10 +447,12 @@ struct CostedText {
 // over every way to cut the key. False when no cut gives each word a class.
 bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t units,
                         DataSetWords& words, KanaLattice& lattice, CostedText* best) {
+  if (phrase.unitCount == 0 || phrase.unitCount > kWordCandidateUnits) return false;
+  const size_t wordCount = phrase.unitCount;
   KanaLatticeWord chosen[kWordCandidateUnits];
   bool found = false;
   const auto cut = [&](const auto& self, size_t word, size_t at) -> void {
-    if (word == phrase.unitCount) {
+    if (word >= wordCount) {
       if (at != units) return;
       const double cost = lattice.wordsPathCost(chosen, word, words);
       if (found && cost >= best->cost) return;
@@ -460,7 +462,8 @@ bool cheapestPhrasePath(const WordCandidate& phrase, const char16_t* key, size_t
       for (size_t k = 0; k < word; ++k) best->text += chosen[k].text;
       return;
     }
-    const size_t after = phrase.unitCount - word - 1;
+    if (word >= kWordCandidateUnits) return;  // never: wordCount is at most that
+    const size_t after = wordCount - word - 1;
     for (size_t end = at + 1; end + after <= units; ++end) {
       KanaLatticeWord classes[kMostWordClasses];
       const size_t count = words.entryWords(wordIdIndex(phrase.unitIds[word]), key + at, end - at,
@@ -588,24 +591,69 @@ std::vector<CostedText> CompletionList::cheapest(OfferPassed offerPassed) {
   return cheapest;
 }
 
-// The completions of the reading among the converter's words and phrases of the lists (those of
-// the whole reading and of the longer readings it begins): each read by a longer reading that
-// begins with the typed one, at what the lattice costs the path of its words read by that reading
-// and KanaCostModel's cost of the kana not yet typed; one a text, cheapest first, at most `most`.
-std::vector<CostedText> costCompletions(const std::u16string& reading,
-                                        std::initializer_list<const WordCandidateList*> lists,
-                                        CjkBridge& bridge, DataSetWords& words,
-                                        KanaLattice& lattice, size_t most) {
-  // The key of the converter's word, where it is a longer reading that begins with the typed one.
-  char16_t key[kKanaLatticeLongestWord + 1] = {};
-  uint64_t units = 0;
-  const auto readKey = [&](const WordCandidate& c) {
+// The converter's words and phrases of the lists (those of the whole reading and of the longer
+// readings it begins) on the lattice's scale, each read by its own key: a word the lattice reads
+// the whole reading with at what its one-word path costs there; any other at what the path of its
+// words read by its key costs, and for a key longer than the reading (a completion)
+// KanaCostModel's cost of the kana not yet typed. Keys longer than a lattice's word are not read.
+class ListEntryCosts {
+ public:
+  ListEntryCosts(const std::u16string& reading, CjkBridge& bridge, DataSetWords& words,
+                 KanaLattice& lattice)
+      : reading_(reading), bridge_(bridge), words_(words), lattice_(lattice) {}
+
+  // Reads the entry's key; true where it is the reading or a longer one that begins with it.
+  bool readKey(const WordCandidate& c) {
     // The converter keeps the keys of phrases of n words in its n-th trie.
-    return bridge.keyText(static_cast<int64_t>(c.wordId), 1, key, std::size(key), &units,
-                          c.unitCount - 1) == kResultSuccess &&
-           units > reading.size() && units <= kKanaLatticeLongestWord &&
-           std::u16string_view(key, reading.size()) == reading;
-  };
+    return bridge_.keyText(static_cast<int64_t>(c.wordId), 1, key_, std::size(key_), &units_,
+                           c.unitCount - 1) == kResultSuccess &&
+           units_ >= reading_.size() && units_ <= kKanaLatticeLongestWord &&
+           std::u16string_view(key_, reading_.size()) == reading_;
+  }
+  // Whether the key readKey read is longer than the reading.
+  bool completion() const { return units_ > reading_.size(); }
+  // The cost of the word of dictionary entry `entry` read by the key readKey read.
+  bool wordCost(uint32_t entry, double* cost) {
+    if (!words_.wordPathCost(entry, key_, units_, lattice_, cost)) return false;
+    *cost += untyped();
+    return true;
+  }
+  // The cheapest path of the phrase read by the key readKey read, and its text.
+  bool phrasePath(const WordCandidate& c, CostedText* path) {
+    if (!cheapestPhrasePath(c, key_, units_, words_, lattice_, path)) return false;
+    path->cost += untyped();
+    return true;
+  }
+  // The cost of an entry that is no user's word; false where it has none.
+  bool entryCost(const WordCandidate& c, double* cost) {
+    if (c.unitCount == 0 || c.unitCount > kWordCandidateUnits) return false;
+    const uint32_t entry = wordIdIndex(c.unitIds[0]);
+    if (c.unitCount == 1 && lattice_.wholeReadingCost(makeWordId(entry, kLanguageJapanese), cost))
+      return true;
+    if (!readKey(c)) return false;
+    if (c.unitCount == 1) return wordCost(entry, cost);
+    CostedText path;
+    if (!phrasePath(c, &path)) return false;
+    *cost = path.cost;
+    return true;
+  }
+
+ private:
+  double untyped() const { return completion() ? kKanaCostModel.completionCost : 0.0; }
+
+  const std::u16string& reading_;
+  CjkBridge& bridge_;
+  DataSetWords& words_;
+  KanaLattice& lattice_;
+  char16_t key_[kKanaLatticeLongestWord + 1] = {};
+  uint64_t units_ = 0;
+};
+
+// The completions of the reading among the converter's words and phrases of the lists, at what
+// ListEntryCosts gives them; one a text, cheapest first, at most `most`.
+std::vector<CostedText> costCompletions(std::initializer_list<const WordCandidateList*> lists,
+                                        ListEntryCosts& costs, DataSetWords& words,
+                                        KanaLattice& lattice, size_t most) {
   CompletionList found(most);
   // A word is passed over, when `bounded`, as soon as it is known to cost more than bound().
   const auto offerWord = [&](const WordCandidate& c, size_t at, bool bounded) {
@@ -616,8 +664,7 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
       found.passOver(c, at);
       return;
     }
-    if (!readKey(c) || !words.wordPathCost(entry, key, units, lattice, &cost)) return;
-    cost += kKanaCostModel.completionCost;
+    if (!costs.readKey(c) || !costs.completion() || !costs.wordCost(entry, &cost)) return;
     if (bounded && cost > found.bound()) {
       found.passOver(c, at);
       return;
@@ -635,8 +682,7 @@ std::vector<CostedText> costCompletions(const std::u16string& reading,
         continue;
       }
       CostedText path;
-      if (!readKey(c) || !cheapestPhrasePath(c, key, units, words, lattice, &path)) continue;
-      path.cost += kKanaCostModel.completionCost;
+      if (!costs.readKey(c) || !costs.completion() || !costs.phrasePath(c, &path)) continue;
       found.offer(std::move(path), at);
     }
   }
@@ -702,7 +748,6 @@ void KanaCandidateBuilder::learnPickedKanaWords(KanaBuildRequest& r) {
 bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   const JapaneseCostTable& costs = *services_.bridge->japaneseCosts();
-  const uint64_t length = unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits);
   std::vector<std::u16string>& conversions = state_.kanaLatticeConversions;
   conversions.clear();
   const std::u16string reading = latticeReading(input, r.inputType == kKanaInputType);
@@ -724,15 +769,25 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   const bool built = fits && lattice &&
                      lattice->build(reading.data(), reading.size(), earlier, previous, costs,
                                     words) == kResultSuccess;
-  // The whole-reading words at the cost of their one-word paths: the same cost as the paths'.
-  const bool costedFirst = orderJapaneseWordsByCost(
-      &state_.conversion.primary(), costs, input.kanaReading, length,
-      [&](uint32_t entry, double* cost) {
-        return built && lattice->wholeReadingCost(makeWordId(entry, kLanguageJapanese), cost);
-      });
-  if (!built) return costedFirst;
+  // A user's word that leads the whole-reading words keeps the lattice's conversions off the page.
+  const WordCandidateList& primary = state_.conversion.primary();
+  const bool userLeads = !primary.empty() && primary[0].readingBacked != 0;
+  if (!built) return !userLeads;
   // No word of the converter reads a reading that holds a mark: the paths go first.
-  const bool pathsFirst = costedFirst || marked;
+  const bool pathsFirst = !userLeads || marked;
+  ListEntryCosts listCosts(reading, *services_.bridge, words, *lattice);
+  const std::vector<CostedText> completions =
+      marked ? std::vector<CostedText>{}
+             : costCompletions({&state_.conversion.primary(), &state_.conversion.secondary()},
+                               listCosts, words, *lattice, kKanaCostModel.pageConversions);
+  // The rest of the page's conversions follow the same cost, both lists as one.
+  if (placeJapaneseEntriesByCost(
+          &state_.conversion.primary(), &state_.conversion.secondary(),
+          [&](const WordCandidate& c, double* cost) { return listCosts.entryCost(c, cost); })) {
+    state_.kanaListsCosted = true;
+  } else {
+    r.status = kResultOutOfMemory;
+  }
 
   KanaLatticePath paths[2 * kPathsAsked];
   size_t count = lattice->bestPaths(paths, kPathsAsked);
@@ -748,11 +803,6 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   }
   // The completions go among the paths by cost, the paths keeping their order; an inflected word
   // the reading spells whole goes before them all.
-  const std::vector<CostedText> completions =
-      marked
-          ? std::vector<CostedText>{}
-          : costCompletions(reading, {&state_.conversion.primary(), &state_.conversion.secondary()},
-                            *services_.bridge, words, *lattice, kKanaCostModel.pageConversions);
   size_t next = 0;
   const auto offer = [&](const std::u16string& text) {
     if (std::find(conversions.begin(), conversions.end(), text) == conversions.end())

@@ -170,6 +170,13 @@ EngineResult KanaCandidateBuilder::deliverKanaLists(KanaBuildRequest& r) {
   WordCandidateList& primary = state.primary();
   WordCandidateList& secondary = state.secondary();
   WordCandidateList& leading = state.leading();
+  // Lists in the lattice's order are taken as they stand, all from the primary list. The user's
+  // words of longer readings that joined the secondary list since keep the place they took there,
+  // after every other entry: the cost does not price them, and a pick of the longer reading is no
+  // reason to lead a reading it only begins.
+  const bool costed = state_.kanaListsCosted;
+  if (costed && !primary.takeAfter(&secondary))
+    return r.status = reported(kResultOutOfMemory, __LINE__);
   if (!leading.empty()) {
     orderChineseList(&leading, ChineseListOrder::kFirstComponent);
     removeDuplicateCandidates(&leading, &state.duplicateKeyTable);
@@ -226,6 +233,10 @@ EngineResult KanaCandidateBuilder::deliverKanaLists(KanaBuildRequest& r) {
     if (!taken) break;
   }
   while (r.added < r.remaining && (!primary.empty() || !secondary.empty())) {
+    if (costed) {
+      if (!collect(1, static_cast<uint16_t>(r.remaining - r.added))) break;
+      continue;
+    }
     for (const WordCandidate& candidate : primary) {
       if (!secondary.append(candidate)) return r.status = reported(kResultOutOfMemory, __LINE__);
     }
@@ -484,6 +495,7 @@ EngineResult KanaCandidateBuilder::convertKanaBySegments(KanaBuildRequest& r) {
     uint8_t stamp = 0;
     r.status = steps_.convertWithoutLastSegment(&input, r.dictionaryId, &r.flag1, &r.flag4,
                                                 &r.flag2, &stamp);
+    state_.kanaListsCosted = false;
     const EngineResult converted = r.status;
     const bool withContext = r.flag1 == 0;
     EngineResult scored = kResultSuccess;

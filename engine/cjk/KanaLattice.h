@@ -94,9 +94,18 @@ struct KanaCostModel {
   double endingJoinCost = 1200.0;
   // The lattice's conversions and completions a page begins with, cheapest first: the best path
   // and what a user who finds it wrong looks at next (the other words of its first span, the next
-  // cheapest paths, the words the reading begins). Everyday prediction development set (saved,
-  // first five after two and three kana): 3 30.9 / 36.2 / 78.1 %, 4 32.8 / 44.8 / 80.0 %, 5, 6 and
-  // 8 32.6 / 45.7 / 80.0 %.
+  // cheapest paths, the words the reading begins). The converter's words of the whole reading and
+  // of the longer readings follow on the same cost (KanaLatticeCandidates.cpp), so this decides
+  // how many of the lattice's own paths of several words lead the page. Everyday prediction
+  // development set (saved, first five after two and three kana): 3 30.9 / 36.2 / 78.1 %, 4 32.8 /
+  // 44.8 / 80.0 %, 5, 6 and 8 32.6 / 45.7 / 80.0 %. With the lists on the same cost after them
+  // (saved with ten shown, first ten after two kana; the page of ten of the everyday / help-page /
+  // Debian Reference development sets): 5 35.8 / 49.5 %, 98.5 / 98.9 / 96.6 %; 8 35.8 / 49.5 %,
+  // 98.9 / 99.2 / 96.9 %; 10 35.6 / 50.5 %, 98.9 / 99.3 / 97.0 %; 4 loses first five (help pages
+  // 98.7 against 98.9 %). At 10 the paths of several words (寒い音, 寒い根 for さむいね) push the
+  // conversions of the reading's start (寒い, from the shorter readings at the page's end) off the
+  // page of ten, where a user picks the start and types on; 6 and 8 gain only part of that and
+  // give the lattice's paths the same places of the page, so it keeps five.
   size_t pageConversions = 5;
   // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
   // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it

@@ -77,6 +77,9 @@ struct BuilderState {
   // for its first page: more than the page takes, since the page may already hold some of them.
   std::vector<std::u16string> kanaLatticeConversions;
   std::u16string kanaLatticeReading;
+  // Whether the conversion lists of the kana reading converted last are in the lattice's order,
+  // all in the primary list (KanaLatticeCandidates.cpp): the page then takes them as they stand.
+  bool kanaListsCosted = false;
   // The words and pairs of the user's picked kana conversions, as the lattice costs them; read
   // again from the user dictionary when its revision changes (LearnedKanaWords.h).
   LearnedKanaWords kanaLearned;

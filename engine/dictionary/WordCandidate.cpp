@@ -24,3 +24,18 @@ CandidateOrder orderWordCandidates(const WordCandidate& a, const WordCandidate& 
 bool WordCandidateList::append(const WordCandidate& candidate) {
   return appendRecord(&items_, candidate);
 }
+
+bool WordCandidateList::takeAfter(WordCandidateList* other) {
+  if (other == this || other->empty()) return true;
+  const size_t total = items_.size() + other->items_.size();
+  if (items_.capacity() < total && other->items_.capacity() >= total) {
+    // Within its capacity the insert moves records and allocates nothing.
+    other->items_.insert(other->items_.begin(), items_.begin(), items_.end());
+    items_.swap(other->items_);
+  } else {
+    if (!reserveRecords(&items_, total)) return false;
+    items_.insert(items_.end(), other->items_.begin(), other->items_.end());
+  }
+  other->items_.clear();
+  return true;
+}

@@ -59,6 +59,11 @@ class WordCandidateList {
   void truncate(size_t count) {
     if (count < items_.size()) items_.resize(count);
   }
+  // Moves the records of `other` after this list's, leaving `other` empty. They gather in
+  // whichever of the two arrays already has room for both, so that lists joined again and again
+  // keep no more memory than the larger of them did. False, both lists as they were, when neither
+  // has the room and the array cannot grow.
+  bool takeAfter(WordCandidateList* other);
   // Removes the record at index, the later ones moving up; an index beyond the list does nothing.
   void erase(size_t index) {
     if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));

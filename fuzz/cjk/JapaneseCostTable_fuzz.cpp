@@ -140,10 +140,10 @@ void convertOverCosts(const JapaneseCostTable& costs, const Setup& setup, KanaLa
       CHECK(list.append(candidate));
       before.insert(candidate.unitIds[0]);
     }
-    orderJapaneseWordsByCost(&list, costs, reading.data(), reading.size(),
-                             [&](uint32_t entry, double* cost) {
-                               return built && lattice.wholeReadingCost(entry, cost);
-                             });
+    WordCandidateList none;
+    CHECK(placeJapaneseEntriesByCost(&list, &none, [&](const WordCandidate& c, double* cost) {
+      return built && lattice.wholeReadingCost(c.unitIds[0], cost);
+    }));
     std::multiset<uint32_t> after;
     for (const WordCandidate& candidate : list) after.insert(candidate.unitIds[0]);
     CHECK(after == before);

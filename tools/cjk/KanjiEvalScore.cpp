@@ -11,6 +11,7 @@ namespace kanjieval {
 namespace {
 
 constexpr size_t kTopFew = 5;
+constexpr size_t kTopPage = 10;
 
 bool isReadingKana(char16_t c) { return (c >= 0x3041 && c <= 0x3096) || c == 0x30FC; }
 
@@ -46,6 +47,7 @@ void count(Tally* tally, const Item& item, const std::vector<std::string>& candi
     const auto rank = static_cast<size_t>(found - candidates.begin());
     if (rank == 0) ++tally->top1;
     if (rank < kTopFew) ++tally->top5;
+    if (rank < kTopPage) ++tally->top10;
   }
   std::u16string first;
   if (!candidates.empty()) first = cjktable::decodeUtf8(candidates[0]).value_or(u"");
@@ -94,6 +96,7 @@ size_t editDistance(const std::u16string& a, const std::u16string& b) {
 
 double Tally::top1Rate() const { return rate(top1, items); }
 double Tally::top5Rate() const { return rate(top5, items); }
+double Tally::top10Rate() const { return rate(top10, items); }
 double Tally::characterAccuracy() const { return rate(matchedUnits, surfaceUnits); }
 
 bool Score::add(const Item& item, const std::vector<std::string>& candidates, bool refused) {

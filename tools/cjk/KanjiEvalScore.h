@@ -6,11 +6,12 @@
 // Blank lines are skipped; a line ending in CR is taken without it.
 //
 // Figures per group of items: exact top-1 (the first candidate is the surface), top-5 (the
-// surface is among the first five candidates) and character accuracy, the sum over the items of
-// max(0, n - d) over the sum of n, where n is the surface's length and d the Levenshtein distance
-// between the first candidate (empty when there is none) and the surface, both in UTF-16 units;
-// and the items where the service refused a key or the build of the candidates, scored by what
-// they gave all the same.
+// surface is among the first five candidates), top-10 (among the first ten: the page kanji_eval
+// takes, where an order beyond the first five shows) and character accuracy, the sum over the items
+// of max(0, n - d) over the sum of n, where n is the surface's length and d the Levenshtein
+// distance between the first candidate (empty when there is none) and the surface, both in UTF-16
+// units; and the items where the service refused a key or the build of the candidates, scored by
+// what they gave all the same.
 #pragma once
 
 #include <array>
@@ -57,12 +58,14 @@ struct Tally {
   size_t items = 0;
   size_t top1 = 0;
   size_t top5 = 0;
+  size_t top10 = 0;
   size_t surfaceUnits = 0;  // sum of n
   size_t matchedUnits = 0;  // sum of max(0, n - d)
   size_t refused = 0;
 
   double top1Rate() const;
   double top5Rate() const;
+  double top10Rate() const;
   double characterAccuracy() const;
 };
 

@@ -92,7 +92,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     return first;
   }
   // The kana builder's first page for kana typed one key a character, in list_ (kana input).
-  void buildKanaPage(const std::u16string& keys) {
+  void buildKanaPage(const std::u16string& keys, uint32_t pageSize = 10) {
     for (SuggestionEntry* entry : list_) delete entry;
     list_.clear();
     ASSERT_EQ(session_->session().engineCore()->setInputMode(kInputTypeJapaneseKana),
@@ -108,7 +108,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     prediction_->sourceState().requestFlags = 0;
     CandidateRequest request;
     request.flags = 0x10000;  // build the list
-    request.listLimit = request.wantedCount = 10;
+    request.listLimit = request.wantedCount = pageSize;
     request.candidates = &list_;
     const EngineResult built = CoreKanaCandidateBuilder(*prediction_)
                                    .buildKanaCandidates(nullptr, nullptr, nullptr, kanaInput_.get(),
@@ -175,6 +175,22 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ASentenceReadingConvertsPhraseByPhra
                 .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10),
             kResultSuccess);
   EXPECT_EQ(texts(), offered);
+}
+
+// After the lattice's own conversions (kind 11) the converter's lists follow on the same cost, as
+// one list: a completion the lattice costs cheap (日本語表記) goes before a dear conversion of the
+// whole reading (日本後), which the counted order put first.
+TEST_F(JapaneseSegmentationDefaultDataTest, TheListsFollowTheLatticesCostBeyondItsConversions) {
+  ASSERT_NO_FATAL_FAILURE(buildKanaPage(u"にほんご", 30));
+  std::vector<std::u16string> listed;
+  for (const SuggestionEntry* entry : list_) {
+    if (entry->kind != 11) listed.emplace_back(entry->text.data(), entry->text.length());
+  }
+  const auto place = [&](const std::u16string& text) {
+    return std::find(listed.begin(), listed.end(), text) - listed.begin();
+  };
+  ASSERT_LT(place(u"日本後"), static_cast<std::ptrdiff_t>(listed.size()));
+  EXPECT_LT(place(u"日本語表記"), place(u"日本後"));
 }
 
 // Sentences convert whole, particles and inflections as what they are: the counted pairs and the

@@ -212,6 +212,18 @@ TEST_F(KanaBuilderTest, RomajiConvertsToItsWordsBestFirst) {
   EXPECT_EQ(std::u16string(input->keyText.data(), input->keyText.length()), u"toukyou");
 }
 
+// Without the data set's word costs the counted search orders the lists: the whole-reading words
+// by their counts, with the best longer phrase (東京都地, counted 70) moved before 当協 (10).
+TEST_F(KanaBuilderTest, WithoutWordCostsTheCountedOrderStays) {
+  ASSERT_EQ(japanese_.bridge.japaneseCosts(), nullptr);
+  auto input = typed(u"toukyou");
+  ASSERT_EQ(build(input.get(), request(0, 20)), kResultSuccess);
+  const std::vector<std::u16string> words = texts();
+  ASSERT_GE(words.size(), 5u);
+  EXPECT_EQ(std::vector<std::u16string>(words.begin(), words.begin() + 5),
+            (std::vector<std::u16string>{u"東京", u"東京都地", u"当協", u"とうきょう", u"東京都"}));
+}
+
 TEST_F(KanaBuilderTest, PagesContinueReplayAndEndBeyondTheCache) {
   auto input = typed(u"toukyou");
   ASSERT_EQ(build(input.get(), request(0, 2)), kResultSuccess);

@@ -111,6 +111,7 @@ TEST(KanjiEvalScore, TopOneTopFiveAndCharacterAccuracyByLength) {
   EXPECT_EQ(all.items, 5u);
   EXPECT_EQ(all.top1, 2u);
   EXPECT_EQ(all.top5, 3u);
+  EXPECT_EQ(all.top10, 4u);
   EXPECT_EQ(all.surfaceUnits, 10u + 7u + 5u + 7u + 2u);
   EXPECT_EQ(all.matchedUnits, 10u + 6u + 0u + 0u + 2u);
   EXPECT_DOUBLE_EQ(all.top1Rate(), 0.4);
@@ -121,6 +122,7 @@ TEST(KanjiEvalScore, TopOneTopFiveAndCharacterAccuracyByLength) {
   EXPECT_EQ(short5to9.items, 2u);
   EXPECT_EQ(short5to9.top1, 0u);
   EXPECT_EQ(short5to9.top5, 0u);
+  EXPECT_EQ(short5to9.top10, 1u);
   EXPECT_EQ(short5to9.matchedUnits, 0u);
   const kanjieval::Tally& tenTo14 = score.bucket(1);
   EXPECT_EQ(tenTo14.items, 2u);

@@ -68,6 +68,18 @@ void copyNodeText(const TokenNode* node, char16_t (&out)[kInputBufferUnits]) {
   out[length] = 0;
 }
 
+// Lists placed by cost gather in whichever array has the room (WordCandidateList::takeAfter),
+// so the primary list may leave a conversion holding the larger array. Before the lists are filled
+// again, each takes back the array its role needs: the secondary list, which the longer readings
+// fill and the counted delivery joins both lists into, the larger. Otherwise the secondary list
+// would grow an array of its own beside it at the next reading.
+void giveListsTheirArrays(ConversionCandidateState& state) {
+  if (state.primary().capacity() <= state.secondary().capacity()) return;
+  state.primary().clear();
+  state.secondary().clear();
+  state.primary().swap(state.secondary());
+}
+
 bool equalIgnoringCase(const char16_t* a, uint64_t aLength, const char16_t* b, uint64_t bLength) {
   if (aLength != bLength) return false;
   int32_t difference = 1;
@@ -496,6 +508,7 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   input.converterFlag = 0;
   EngineResult converted = kResultMissingObject;
   if (services_.bridge != nullptr) {
+    giveListsTheirArrays(state);
     converted = services_.bridge->buildJapaneseCandidates(
         &input, &state.secondary(), &state.primary(), &state.leading(), &r.flag1, 1, 0,
         r.dictionaryId, input.keyCursor < input.keyCount ? 1 : 0, &r.flag2, 1, 0, 1, 1, 1, 250);

@@ -56,6 +56,10 @@ class WordCandidateList {
   const WordCandidate* begin() const { return items_.data(); }
   const WordCandidate* end() const { return items_.data() + items_.size(); }
   void clear() { items_.clear(); }
+  // How many records the list holds without growing.
+  size_t capacity() const { return items_.capacity(); }
+  // Trades records and arrays with `other`.
+  void swap(WordCandidateList& other) noexcept { items_.swap(other.items_); }
   void truncate(size_t count) {
     if (count < items_.size()) items_.resize(count);
   }

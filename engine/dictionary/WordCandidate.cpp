@@ -1,5 +1,6 @@
 #include "engine/dictionary/WordCandidate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/RecordList.h"
@@ -28,13 +29,20 @@ bool WordCandidateList::append(const WordCandidate& candidate) {
 bool WordCandidateList::takeAfter(WordCandidateList* other) {
   if (other == this || other->empty()) return true;
   const size_t total = items_.size() + other->items_.size();
-  if (items_.capacity() < total && other->items_.capacity() >= total) {
-    // Within its capacity the insert moves records and allocates nothing.
-    other->items_.insert(other->items_.begin(), items_.begin(), items_.end());
-    items_.swap(other->items_);
+  // The array with the room, or else the larger one grows: the smaller stays as small as it was.
+  const bool intoOther =
+      items_.capacity() < total && (other->items_.capacity() >= total ||
+                                    other->items_.capacity() > items_.capacity());
+  std::vector<WordCandidate>& into = intoOther ? other->items_ : items_;
+  // Growing as appending does (doubling) keeps the reallocations, and what they leave behind, few.
+  if (into.capacity() < total && !reserveRecords(&into, std::max(total, 2 * into.capacity())))
+    return false;
+  // Within the capacity the inserts move records and allocate nothing.
+  if (intoOther) {
+    into.insert(into.begin(), items_.begin(), items_.end());
+    items_.swap(into);
   } else {
-    if (!reserveRecords(&items_, total)) return false;
-    items_.insert(items_.end(), other->items_.begin(), other->items_.end());
+    into.insert(into.end(), other->items_.begin(), other->items_.end());
   }
   other->items_.clear();
   return true;

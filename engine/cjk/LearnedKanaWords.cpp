@@ -6,6 +6,14 @@ namespace {
 
 uint64_t pairKey(WordId a, WordId b) { return uint64_t{a} << 32 | b; }
 
+// The lattice's node for a kana no word of the data set reads alone.
+KanaLatticeWord unknownKana(char16_t kana) {
+  KanaLatticeWord word;
+  word.cost = kKanaCostModel.unknownWordCost;
+  word.text[0] = kana;
+  return word;
+}
+
 std::u16string conversionKey(const std::u16string& reading, const std::u16string& text) {
   std::u16string key(reading);
   key += u'\x01';
@@ -59,18 +67,22 @@ std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16s
     if (!reached[state].seen) continue;
     const size_t i = state / (m + 1);
     const size_t t = state % (m + 1);
+    const auto step = [&](const KanaLatticeWord& word, size_t length) {
+      const size_t units = std::char_traits<char16_t>::length(word.text);
+      if (units == 0 || t + units > m || text.compare(t, units, word.text, units) != 0) return;
+      const size_t next = (i + length) * (m + 1) + t + units;
+      const bool last = next + 1 == reached.size();
+      const int64_t cost = reached[state].cost + joins(reached[state].right, word.left) +
+                           word.cost + (last ? joins(word.right, kJapaneseEdgeClass) : 0);
+      Reached& to = reached[next];
+      if (to.seen && to.cost <= cost) return;
+      to = {true, cost, word.right, state, {word.id, i, length, units}};
+    };
     for (size_t length = 1; length <= std::min(kKanaLatticeLongestWord, n - i); ++length) {
-      for (const KanaLatticeWord& word : spanWords(reading.data() + i, length)) {
-        const size_t units = std::char_traits<char16_t>::length(word.text);
-        if (units == 0 || t + units > m || text.compare(t, units, word.text, units) != 0) continue;
-        const size_t next = (i + length) * (m + 1) + t + units;
-        const bool last = next + 1 == reached.size();
-        const int64_t cost = reached[state].cost + joins(reached[state].right, word.left) +
-                             word.cost + (last ? joins(word.right, kJapaneseEdgeClass) : 0);
-        Reached& to = reached[next];
-        if (to.seen && to.cost <= cost) continue;
-        to = {true, cost, word.right, state, {word.id, i, length, units}};
-      }
+      const std::vector<KanaLatticeWord>& words = spanWords(reading.data() + i, length);
+      for (const KanaLatticeWord& word : words) step(word, length);
+      // A kana no word reads alone (a digit, a rare kana) stands for itself, as in the lattice.
+      if (length == 1 && words.empty()) step(unknownKana(reading[i]), 1);
     }
   }
   if (!reached.back().seen) return path;
@@ -102,11 +114,17 @@ void LearnedKanaWords::learn(const std::u16string& reading, const std::u16string
     converted[k] = text.compare(spelt, word.units, reading, word.start, word.length) != 0;
     spelt += word.units;
   }
+  // A kana no word reads (id 0) is no context: the lattice steps from it as from the reading's
+  // start, so a pair or triple with it would follow every start.
+  const auto known = [&](size_t from, size_t to) {
+    return std::all_of(path.begin() + from, path.begin() + to + 1,
+                       [](const PathWord& w) { return w.id != 0; });
+  };
   for (size_t k = 0; k < path.size(); ++k) {
     const PathWord& word = path[k];
-    if (k != 0 && (converted[k - 1] || converted[k]))
+    if (k != 0 && (converted[k - 1] || converted[k]) && known(k - 1, k))
       pairs_.insert(pairKey(path[k - 1].id, word.id));
-    if (k >= 2 && (converted[k - 2] || converted[k - 1] || converted[k])) {
+    if (k >= 2 && (converted[k - 2] || converted[k - 1] || converted[k]) && known(k - 2, k)) {
       triples_.insert({path[k - 2].id, path[k - 1].id, word.id});
       tripleStarts_.insert(pairKey(path[k - 2].id, path[k - 1].id));
     }

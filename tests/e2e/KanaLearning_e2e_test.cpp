@@ -62,8 +62,10 @@ const Pick kPicks[] = {
       {"またあとでかけなおします", "また後でかけ直します"},
       {"あとでかけなおしますね", "後でかけ直しますね"}},
      {}},
-    // A reading that holds a digit leads with its pick.
+    // A reading that holds a digit leads with its pick, and teaches its words as any other: 階 of
+    // 2かい carries to 4かい, and 買い stays where bread is bought.
     {"3じについた", "3時に着いた", {}, {}},
+    {"2かいにいく", "2階に行く", {{"4かいにいく", "4階に行く"}}, {"ぱんをかいにいく"}},
 };
 
 class KanaLearningTest : public test::EngineServiceTest {

@@ -138,6 +138,19 @@ TEST(LearnedKanaWords, AConversionIsSpeltWhereAPathOfWordsSpellsIt) {
   EXPECT_FALSE(learned.spells(u"でんしゃ", u"電車")) << "never weighed";
 }
 
+// A digit no word reads stands for itself in the path, as the lattice reads it: the words after
+// it are learned, and nothing is paired with it (its node is no word the lattice steps from).
+TEST(LearnedKanaWords, ADigitInAPickStandsForItself) {
+  const LearnedKanaWords learned = learnedFrom({{u"3でんしゃでついた", u"3電車で着いた"}});
+  EXPECT_TRUE(learned.spells(u"3でんしゃでついた", u"3電車で着いた"));
+  EXPECT_TRUE(learnedIn(learned, u"でんしゃ", kTrain));
+  EXPECT_TRUE(learnedIn(learned, u"つい", kTsuku));
+  EXPECT_TRUE(learned.isLearnedPair(kTrain, kBy));
+  EXPECT_FALSE(learned.isLearnedPair(0, kTrain));
+  EXPECT_FALSE(learned.hasLearnedTriplesAfter(0, kTrain));
+  EXPECT_TRUE(learned.isLearnedTriple(kTrain, kBy, kTsuku));
+}
+
 // What no path of the data set's words spells teaches nothing; a new state of the user dictionary
 // forgets what the old one taught.
 TEST(LearnedKanaWords, OnlyWhatAPathSpellsIsLearnedAndANewStateStartsEmpty) {
@@ -146,7 +159,8 @@ TEST(LearnedKanaWords, OnlyWhatAPathSpellsIsLearnedAndANewStateStartsEmpty) {
   EXPECT_TRUE(learned.stale(0, 0));
   learned.begin(1, 1);
   weighAndLearn(learned, spans, u"ついた", u"ツイタ");
-  weighAndLearn(learned, spans, u"いえにかえる", u"家に変える");  // no word reads に
+  // に stands for itself where no word reads it, as in the lattice; no word spells it 二.
+  weighAndLearn(learned, spans, u"いえにかえる", u"家二変える");
   EXPECT_FALSE(learnedIn(learned, u"つい", kTsuku));
   EXPECT_FALSE(learnedIn(learned, u"いえ", kHome));
   EXPECT_FALSE(learnedIn(learned, u"かえる", kChange));

@@ -95,6 +95,14 @@ class DataSetWords final : public KanaLatticeWords {
 
   // The words of the span at their table costs, looked up or remembered.
   const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
+  // Digits typed as one word: the number the user wrote, its text the digits as typed, at
+  // KanaCostModel::typedNumberCost. The data set leaves numbers in Arabic digits out (the kanji
+  // numerals stand for them, in the Arabic numerals' classes), so the digits take the classes of
+  // the kanji numeral of the last one (3 as 三, 10 as 〇: what joins a number to its counter) and no
+  // word id, for no count speaks of them. Without it each digit was a kana no word reads, and a
+  // conversion through a number cost more than the open dictionary's few words that begin with
+  // one (3時頃 over 3時). False where the span is not all digits or the data set lacks the numeral.
+  bool numeralWord(const char16_t* digits, size_t length, KanaLatticeWord* out);
 
  private:
   int32_t learnedCost(const std::vector<KanaLatticeWord>& found, const std::vector<int32_t>& costs,
@@ -227,8 +235,43 @@ void DataSetWords::keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* ou
   if (dearest != out + *count && word.cost < dearest->cost) *dearest = word;
 }
 
+bool DataSetWords::numeralWord(const char16_t* digits, size_t length, KanaLatticeWord* out) {
+  if (length == 0 || length >= kKanaLatticeWordUnits) return false;
+  int last = -1;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t c = digits[i];
+    last = c >= u'0' && c <= u'9'             ? c - u'0'
+           : c >= u'\uFF10' && c <= u'\uFF19' ? c - u'\uFF10'
+                                             : -1;
+    if (last < 0) return false;
+  }
+  // Each digit's kanji numeral, and the reading it has alone.
+  static constexpr std::u16string_view kNumerals[] = {u"〇れい", u"一いち", u"二に",   u"三さん",
+                                                      u"四よん", u"五ご",   u"六ろく", u"七なな",
+                                                      u"八はち", u"九きゅう"};
+  const std::u16string_view numeral = kNumerals[last];
+  const std::u16string_view read = numeral.substr(1);
+  const KanaLatticeWord* cheapest = nullptr;
+  for (const KanaLatticeWord& word : spanWords(read.data(), read.size())) {
+    if (word.text[0] == numeral[0] && word.text[1] == 0 &&
+        (cheapest == nullptr || word.cost < cheapest->cost)) {
+      cheapest = &word;
+    }
+  }
+  if (cheapest == nullptr) return false;
+  *out = KanaLatticeWord{};
+  out->left = cheapest->left;
+  out->right = cheapest->right;
+  out->cost = model_.typedNumberCost;
+  std::copy_n(digits, length, out->text);
+  return true;
+}
+
 const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* reading,
                                                             size_t length) {
+  // Read before the span is kept: the numeral's own span may be looked up on the way.
+  KanaLatticeWord number;
+  const bool isNumber = numeralWord(reading, length, &number);
   if (state_.kanaSpanWordsOwner != costs_.mapping() ||
       state_.kanaSpanWords.size() >= kMostSpansKept) {
     state_.kanaSpanWords.clear();
@@ -237,6 +280,7 @@ const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* read
   const auto [at, added] = state_.kanaSpanWords.try_emplace(std::u16string(reading, length));
   if (!added) return at->second;
   std::vector<KanaLatticeWord>& kept = at->second;
+  if (isNumber) kept.push_back(number);
   WordCandidateList found;
   if (bridge_.lookupJapaneseWords(reading, length, &found) != kResultSuccess) return kept;
   for (const WordCandidate& c : found) {

@@ -70,6 +70,15 @@ struct KanaCostModel {
   double leastCountChance = 1e-9;
   // The cost of a kana no word reads: a path can always pass, but through any word sooner.
   int32_t unknownWordCost = 10000;
+  // The cost of a number the user typed in digits (one word in the numerals' classes, its text the
+  // digits as typed: KanaLatticeCandidates.cpp). No reading competes for the digits, so it only
+  // weighs a number and the word after it against the open dictionary's few words that begin with
+  // digits (3時頃, 2回め, 1時間後), which otherwise lead their shorter readings (3じ, 2かい), and
+  // against a kana no word reads. First candidate exact on the numbers development set
+  // (data/eval/japanese_numbers_dev.tsv): 87.5 % at 0 and at 1000, 85.0 % at 2000, 75.0 % at 3000,
+  // 70.0 % at 4000 and at the kanji numeral's own cost (4709 for 三), 67.5 % with each digit a kana
+  // no word reads.
+  int32_t typedNumberCost = 0;
   // A completion (a word the reading begins, offered before its last kana are typed) costs what
   // the path of its words read by its whole reading costs, and completionCost for the kana not yet
   // typed: what keeps a word the reading spells whole first (でんわ 電話, not 電話番号; まど 窓, not

@@ -293,6 +293,8 @@ EngineResult ConversionScoring::scoreCandidates(WordCandidateList* list, uint8_t
         score = static_cast<double>(comps.k == 3 ? counts.chain3(comps) : counts.chain4(comps));
       }
     }
+    // Japanese floors: with the kana cost file the lattice's cost places these lists, and the
+    // scores only order entries of the same cost and keep the user's words' places.
     if (japanese) {
       if (comps.k <= 2) {
         if (score == 0) score = 1;

@@ -35,9 +35,9 @@ using JapaneseEntryCost = std::function<bool(const WordCandidate& entry, double*
 
 // Both conversion lists as one page order, all in `primary` (the secondary list after it) and
 // `secondary` emptied: the entries `costOf` prices, cheapest first, a word of the whole reading
-// and a completion on the one scale, among the places they hold; every other entry (a user's
-// word, a word the cost table lacks, a completion read by a key longer than the lattice's words)
-// keeps its place, which the counted score gave it. Entries of the same cost keep their order.
+// and a completion on the one scale, among the places they hold; a user's word, and every entry
+// `costOf` cannot price (the kana builder's: an entry whose text no path holds), keeps its place,
+// which the counted score gave it. Entries of the same cost keep their order.
 // False, the lists as they were, when memory ran out.
 bool placeJapaneseEntriesByCost(WordCandidateList* primary, WordCandidateList* secondary,
                                 const JapaneseEntryCost& costOf);

@@ -622,9 +622,9 @@ EngineResult KanaCandidateBuilder::orderKanaLists(KanaBuildRequest& r) {
     orderChineseList(&secondary, ChineseListOrder::kScore);
   }
 
-  // With word costs the lattice places both lists as one (KanaLatticeCandidates.cpp), an entry it
-  // cannot cost where the counted score put it; only the counted search moves the best longer
-  // words among the first whole-reading words.
+  // With word costs the lattice places both lists as one (KanaLatticeCandidates.cpp), the counted
+  // order keeping only the user's words' places and the order of equal costs; only the counted
+  // search moves the best longer words among the first whole-reading words.
   if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr)
     return kResultSuccess;
   // Places of the first two secondary entries among the first five primary ones.

@@ -639,19 +639,27 @@ std::vector<CostedText> CompletionList::cheapest(OfferPassed offerPassed) {
 // readings it begins) on the lattice's scale, each read by its own key: a word the lattice reads
 // the whole reading with at what its one-word path costs there; any other at what the path of its
 // words read by its key costs, and for a key longer than the reading (a completion)
-// KanaCostModel's cost of the kana not yet typed. Keys longer than a lattice's word are not read.
+// KanaCostModel's cost of the kana not yet typed. A word's key is read up to the longest reading
+// the lattice takes (the cost table prices a word by its whole key, however long); a
+// phrase's only up to a lattice's word, as every cut of a longer key into its words is tried.
 class ListEntryCosts {
  public:
   ListEntryCosts(const std::u16string& reading, CjkBridge& bridge, DataSetWords& words,
-                 KanaLattice& lattice)
-      : reading_(reading), bridge_(bridge), words_(words), lattice_(lattice) {}
+                 KanaLattice& lattice, WordLookup& lookup, DictionaryManager* manager)
+      : reading_(reading),
+        bridge_(bridge),
+        words_(words),
+        lattice_(lattice),
+        lookup_(lookup),
+        manager_(manager) {}
 
   // Reads the entry's key; true where it is the reading or a longer one that begins with it.
   bool readKey(const WordCandidate& c) {
     // The converter keeps the keys of phrases of n words in its n-th trie.
     return bridge_.keyText(static_cast<int64_t>(c.wordId), 1, key_, std::size(key_), &units_,
                            c.unitCount - 1) == kResultSuccess &&
-           units_ >= reading_.size() && units_ <= kKanaLatticeLongestWord &&
+           units_ >= reading_.size() &&
+           units_ <= (c.unitCount == 1 ? kKanaLatticeLongestReading : kKanaLatticeLongestWord) &&
            std::u16string_view(key_, reading_.size()) == reading_;
   }
   // Whether the key readKey read is longer than the reading.
@@ -681,6 +689,22 @@ class ListEntryCosts {
     *cost = path.cost;
     return true;
   }
+  // The cost of a word or phrase entryCost has none for (a word the cost table lacks, a phrase no
+  // cut of its key gives each word a class): the reading's cheapest path, KanaCostModel's
+  // uncostedEntryCost more and what the caches' count of its first word takes off. False for an
+  // entry of no words or one whose text no path may hold (letters, ＴＯＫＹＯ), which keeps the
+  // place its counted score gave it.
+  bool unreadEntryCost(const WordCandidate& c, double cheapestPath, double* cost) {
+    if (c.unitCount == 0 || c.unitCount > kWordCandidateUnits) return false;
+    const WordId first = makeWordId(wordIdIndex(c.unitIds[0]), kLanguageJapanese);
+    char16_t text[kWordTextUnits + 1] = {};  // the last unit ends even a text that fills the rest
+    uint8_t attribute = 0;
+    if (lookup_.getWordText(first, text, &attribute) != kResultSuccess ||
+        !isConvertiblePhraseText(text))
+      return false;
+    *cost = cheapestPath + kKanaCostModel.uncostedEntryCost - wordCountCost(manager_, first);
+    return true;
+  }
 
  private:
   double untyped() const { return completion() ? kKanaCostModel.completionCost : 0.0; }
@@ -689,7 +713,9 @@ class ListEntryCosts {
   CjkBridge& bridge_;
   DataSetWords& words_;
   KanaLattice& lattice_;
-  char16_t key_[kKanaLatticeLongestWord + 1] = {};
+  WordLookup& lookup_;
+  DictionaryManager* manager_;
+  char16_t key_[kKanaLatticeLongestReading + 1] = {};
   uint64_t units_ = 0;
 };
 
@@ -819,15 +845,21 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   if (!built) return !userLeads;
   // No word of the converter reads a reading that holds a mark: the paths go first.
   const bool pathsFirst = !userLeads || marked;
-  ListEntryCosts listCosts(reading, *services_.bridge, words, *lattice);
+  ListEntryCosts listCosts(reading, *services_.bridge, words, *lattice, services_.words,
+                           services_.scoring.dictionaries);
   const std::vector<CostedText> completions =
       marked ? std::vector<CostedText>{}
              : costCompletions({&state_.conversion.primary(), &state_.conversion.secondary()},
                                listCosts, words, *lattice, kKanaCostModel.pageConversions);
   // The rest of the page's conversions follow the same cost, both lists as one.
-  if (placeJapaneseEntriesByCost(
-          &state_.conversion.primary(), &state_.conversion.secondary(),
-          [&](const WordCandidate& c, double* cost) { return listCosts.entryCost(c, cost); })) {
+  KanaLatticePath cheapest;
+  const bool anyPath = lattice->bestPaths(&cheapest, 1) == 1;
+  if (placeJapaneseEntriesByCost(&state_.conversion.primary(), &state_.conversion.secondary(),
+                                 [&](const WordCandidate& c, double* cost) {
+                                   return listCosts.entryCost(c, cost) ||
+                                          (anyPath &&
+                                           listCosts.unreadEntryCost(c, cheapest.cost, cost));
+                                 })) {
     state_.kanaListsCosted = true;
   } else {
     r.status = kResultOutOfMemory;

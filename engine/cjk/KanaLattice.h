@@ -116,6 +116,22 @@ struct KanaCostModel {
   // page of ten, where a user picks the start and types on; 6 and 8 gain only part of that and
   // give the lattice's paths the same places of the page, so it keeps five.
   size_t pageConversions = 5;
+  // A word or phrase of the converter's lists the lattice cannot read (a word the cost table
+  // lacks: the open dictionary's names, 東京都立砂川高等学校 for とうきょう) costs
+  // what the reading's cheapest path costs, this much more, and less what the caches' count of its
+  // first word takes off (countCost), so that every entry of both lists is placed on the one scale
+  // (JapaneseWordCosts.cpp) and a counted name goes before a name counted once. The costed entries
+  // of the words development set stand 3110 / 4851 / 6192 above the cheapest path at the tenth /
+  // median / ninetieth share. Everyday prediction development set, ten shown (saved, first ten
+  // after two and three kana), against 35.8 / 49.5 / 82.9 % with each entry at the place its
+  // counted score gave it. Without the count: at 0 35.6 / 48.6 / 81.9 % (words development set
+  // first five 98.5 against 100 %), 600 35.4 / 48.6 / 81.9 %, 1500 35.6 / 48.6 / 82.9 %, 2000 35.6
+  // / 49.5 / 81.9 %, 2500 35.8 / 50.5 / 81.9 %, 3000 to 4000 36.0 / 50.5 / 82.9 %, 5000 to 8000
+  // and after every costed entry 35.8 / 50.5 / 82.9 %; but from 0 to 4000 the names once counted
+  // fill the page from its sixth place (東京都立... for とうきょう, 日本高速通信 before 日本史).
+  // With the count: 4000 and 5000 36.0 / 50.5 / 82.9 %, 6000 and 7000 35.8 / 50.5 / 82.9 %. Every
+  // other development set (first one, five and ten) as before at every weight from 1500 up.
+  double uncostedEntryCost = 5000.0;
   // A word the user picked for a reading (LearnedKanaWords.h) that another word wins alone (as a
   // whole reading) costs, wherever the reading is a span of a later reading, enough less to win it
   // alone by this much; one that wins it already keeps its cost. Learning the first 60 everyday

@@ -72,24 +72,29 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     for (uint64_t m = 0; m < count; ++m) texts->emplace_back(matches[m].text);
     return result;
   }
-  // The first candidate the kana builder offers for the romaji typed: with the data set's word
-  // costs, a conversion the lattice makes.
-  std::u16string convertedFirst(const std::u16string& keys) {
+  // The texts of the kana builder's first page for the romaji typed.
+  std::vector<std::u16string> romajiPage(const std::u16string& keys, uint32_t pageSize = 10) {
     auto input = typed(keys);
     prediction_->conversionWorkingState().resetConversionState();
     prediction_->sourceState().requestFlags = 0;
     CandidateRequest request;
     request.flags = 0x10000;  // build the list
-    request.listLimit = request.wantedCount = 10;
+    request.listLimit = request.wantedCount = pageSize;
     request.candidates = &list_;
     const EngineResult built = CoreKanaCandidateBuilder(*prediction_)
                                    .buildKanaCandidates(nullptr, nullptr, nullptr, input.get(),
                                                         kLanguageJapanese, &request, 0);
     EXPECT_TRUE(built == kResultSuccess || built == kResultNotFound) << built;
-    const std::u16string first = list_.empty() ? u"" : texts().front();
+    const std::vector<std::u16string> page = texts();
     for (SuggestionEntry* entry : list_) delete entry;
     list_.clear();
-    return first;
+    return page;
+  }
+  // The first candidate the kana builder offers for the romaji typed: with the data set's word
+  // costs, a conversion the lattice makes.
+  std::u16string convertedFirst(const std::u16string& keys) {
+    const std::vector<std::u16string> page = romajiPage(keys);
+    return page.empty() ? u"" : page.front();
   }
   // The kana builder's first page for kana typed one key a character, in list_ (kana input).
   void buildKanaPage(const std::u16string& keys, uint32_t pageSize = 10) {
@@ -191,6 +196,22 @@ TEST_F(JapaneseSegmentationDefaultDataTest, TheListsFollowTheLatticesCostBeyondI
   };
   ASSERT_LT(place(u"日本後"), static_cast<std::ptrdiff_t>(listed.size()));
   EXPECT_LT(place(u"日本語表記"), place(u"日本後"));
+}
+
+// A word the cost table lacks (the open dictionary's names) is placed on the lattice's scale too,
+// by what its count takes off a cost above the reading's cheapest path: a name counted a few times
+// goes after the costed words it once went before. A width form of the reading, whose text no path
+// holds, keeps its place, and the reading's katakana stays on the page.
+TEST_F(JapaneseSegmentationDefaultDataTest, EntriesTheLatticeCannotReadFollowItsCostToo) {
+  const auto place = [](const std::vector<std::u16string>& page, const std::u16string& text) {
+    return std::find(page.begin(), page.end(), text) - page.begin();
+  };
+  const std::vector<std::u16string> nihon = romajiPage(u"nihon", 30);
+  ASSERT_LT(place(nihon, u"日本史"), static_cast<std::ptrdiff_t>(nihon.size()));
+  EXPECT_LT(place(nihon, u"日本史"), place(nihon, u"日本高速通信"));
+  const std::vector<std::u16string> toukyou = romajiPage(u"toukyou", 30);
+  EXPECT_LT(place(toukyou, u"ＴＯＫＹＯ"), 10);
+  EXPECT_LT(place(toukyou, u"トウキョウ"), static_cast<std::ptrdiff_t>(toukyou.size()));
 }
 
 // Sentences convert whole, particles and inflections as what they are: the counted pairs and the

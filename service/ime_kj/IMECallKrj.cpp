@@ -6,6 +6,8 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "LogText.h"
 #include "ServiceLog.h"
@@ -77,6 +79,23 @@ int IME_Shutdown() {
   return saved < 0 ? saved : (destroyed < 0 ? destroyed : 0);
 }
 
+namespace {
+
+// A Japanese converter just loaded reads its data's pages, fills its word and pair caches and
+// makes its lattice at the first keys, which then take twice as long as later keys do: a short
+// everyday reading typed here, its candidates built and the input emptied again, does that before
+// the user types. Nothing is selected, so nothing is learned.
+void warmJapaneseConverter() {
+  for (const char16_t kana : std::u16string_view(u"いまからでんわしますね"))
+    IMELib_AddSymbol(kana);
+  int count = 0;
+  std::vector<std::string> list;
+  IMELib_BuildCandidates(&count, &list);
+  IMELib_RemoveAllSymbols();
+}
+
+}  // namespace
+
 int IME_Init(int language) {
   const EngineHold hold(gEngineGuard);
   // A language the service does not know is refused (by IMELib_Init) before anything changes:
@@ -97,6 +116,8 @@ int IME_Init(int language) {
   if (r != 0) {
     IME_LOG_DEBUG("[IME-ASIA][IME-CALL] IMELib_Init failed: %d\n", r);
     result = kInitFailed;
+  } else if (language == ime::kJaJp) {
+    warmJapaneseConverter();
   }
   // The previous language's conversion data were freed: give the pages back to the system, which
   // the allocator would otherwise keep for the process.

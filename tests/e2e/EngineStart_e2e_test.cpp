@@ -40,6 +40,16 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
 }
 
+// Japanese is initialised with a reading of the service's own typed and converted, so that the
+// first keys find the converter warm: none of it is left in the input the user types into.
+TEST_F(EngineStartTest, JapaneseStartsOnAnEmptyInput) {
+  initialize(1);
+  EXPECT_EQ(spelling(), "");
+  type({"で"});
+  EXPECT_EQ(spelling(), "で");
+  EXPECT_FALSE(candidates().empty());
+}
+
 // A car stops its services at every ignition-off, whatever request is in hand: the stop waits for
 // the request, saves and ends cleanly, and the engine starts again on what it saved.
 TEST_F(EngineStartTest, AStopDuringARequestSavesAndEndsCleanly) {

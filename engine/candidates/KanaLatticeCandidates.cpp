@@ -269,15 +269,18 @@ bool DataSetWords::numeralWord(const char16_t* digits, size_t length, KanaLattic
 
 const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* reading,
                                                             size_t length) {
-  // Read before the span is kept: the numeral's own span may be looked up on the way.
-  KanaLatticeWord number;
-  const bool isNumber = numeralWord(reading, length, &number);
   if (state_.kanaSpanWordsOwner != costs_.mapping() ||
       state_.kanaSpanWords.size() >= kMostSpansKept) {
     state_.kanaSpanWords.clear();
     state_.kanaSpanWordsOwner = costs_.mapping();
   }
-  const auto [at, added] = state_.kanaSpanWords.try_emplace(std::u16string(reading, length));
+  std::u16string span(reading, length);
+  const auto known = state_.kanaSpanWords.find(span);
+  if (known != state_.kanaSpanWords.end()) return known->second;
+  // Read before the span is kept: the numeral's own span may be looked up on the way.
+  KanaLatticeWord number;
+  const bool isNumber = numeralWord(reading, length, &number);
+  const auto [at, added] = state_.kanaSpanWords.try_emplace(std::move(span));
   if (!added) return at->second;
   std::vector<KanaLatticeWord>& kept = at->second;
   if (isNumber) kept.push_back(number);

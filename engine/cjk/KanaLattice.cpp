@@ -90,11 +90,16 @@ void KanaLattice::addSpanWords(size_t start, size_t length, KanaLatticeWords& wo
   }
 }
 
+KanaLatticeWord unknownKanaWord(char16_t kana, const KanaCostModel& model) {
+  KanaLatticeWord word;
+  word.cost = model.unknownWordCost;
+  word.text[0] = kana;
+  return word;
+}
+
 void KanaLattice::addUnknownKana(size_t start) {
   Node& node = nodes_[nodeCount_++];
-  node.word = KanaLatticeWord{};
-  node.word.cost = model_.unknownWordCost;
-  node.word.text[0] = reading_[start];
+  node.word = unknownKanaWord(reading_[start], model_);
   node.start = static_cast<uint8_t>(start);
   node.end = static_cast<uint8_t>(start + 1);
   node.mark = false;

@@ -185,6 +185,10 @@ struct KanaLatticeWord {
   char16_t text[kKanaLatticeWordUnits] = {};
 };
 
+// The lattice's word for a kana no word reads alone (a digit, a rare kana): the kana itself, of no
+// id, in the edge classes, at the model's unknownWordCost.
+KanaLatticeWord unknownKanaWord(char16_t kana, const KanaCostModel& model = kKanaCostModel);
+
 // The dictionary and the context counts, as the caller has them.
 class KanaLatticeWords {
  public:

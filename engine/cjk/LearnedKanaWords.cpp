@@ -6,14 +6,6 @@ namespace {
 
 uint64_t pairKey(WordId a, WordId b) { return uint64_t{a} << 32 | b; }
 
-// The lattice's node for a kana no word of the data set reads alone.
-KanaLatticeWord unknownKana(char16_t kana) {
-  KanaLatticeWord word;
-  word.cost = kKanaCostModel.unknownWordCost;
-  word.text[0] = kana;
-  return word;
-}
-
 std::u16string conversionKey(const std::u16string& reading, const std::u16string& text) {
   std::u16string key(reading);
   key += u'\x01';
@@ -82,7 +74,7 @@ std::vector<LearnedKanaWords::PathWord> LearnedKanaWords::pathOf(const std::u16s
       const std::vector<KanaLatticeWord>& words = spanWords(reading.data() + i, length);
       for (const KanaLatticeWord& word : words) step(word, length);
       // A kana no word reads alone (a digit, a rare kana) stands for itself, as in the lattice.
-      if (length == 1 && words.empty()) step(unknownKana(reading[i]), 1);
+      if (length == 1 && words.empty()) step(unknownKanaWord(reading[i]), 1);
     }
   }
   if (!reached.back().seen) return path;

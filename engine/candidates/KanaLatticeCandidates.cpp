@@ -90,6 +90,7 @@ class DataSetWords final : public KanaLatticeWords {
   double stepCost(uint32_t previous, uint32_t word) override;
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
   bool hasContexts(uint32_t earlier, uint32_t previous) override;
+  uint64_t revision() override { return state_.kanaWordsRevision; }
   // Whether the three-word caches count any word after the two.
   bool hasCountedContexts(uint32_t earlier, uint32_t previous);
 
@@ -764,11 +765,14 @@ std::vector<CostedText> costCompletions(std::initializer_list<const WordCandidat
 
 // Reads the user's picked conversions again when the user dictionary or the data set has changed
 // since they were read. Each is weighed against what `lattice` (made, and built again after this)
-// gives its reading with nothing learned.
-void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, WordLookup& lookup,
+// gives its reading with nothing learned; what the words answer has then changed, and the
+// lattice's words take a new revision.
+void learnUserKanaWords(BuilderState& state, const UserDictionary* user, WordLookup& lookup,
                         const JapaneseCostTable& costs, DataSetWords& words, KanaLattice* lattice) {
+  LearnedKanaWords& learned = state.kanaLearned;
   const uint64_t revision = user != nullptr ? user->revision() : 0;
   if (lattice == nullptr || !learned.stale(revision, costs.mapping())) return;
+  ++state.kanaWordsRevision;
   learned.begin(revision, costs.mapping());
   if (user == nullptr) return;
   std::vector<std::pair<std::u16string, std::u16string>> conversions;
@@ -794,6 +798,7 @@ void learnUserKanaWords(LearnedKanaWords& learned, const UserDictionary* user, W
   };
   for (const auto& [reading, text] : conversions) learned.weigh(reading, text, spans, first, joins);
   for (const auto& [reading, text] : conversions) learned.learn(reading, text);
+  ++state.kanaWordsRevision;
 }
 
 // The data set's words as a build over the dictionary costs them.
@@ -802,6 +807,12 @@ DataSetWords dataSetWords(BuilderState& state, const ConversionBuildServices& se
                           const JapaneseCostTable& costs) {
   double normaliser = 0.0;
   if (!steps.countNormaliser(dictionary, &normaliser)) normaliser = 0.0;
+  const KanaWordsSource source{static_cast<uint32_t>(services.scoring.appCategory), dictionary,
+                               normaliser};
+  if (!(source == state.kanaWordsSource)) {
+    state.kanaWordsSource = source;
+    ++state.kanaWordsRevision;
+  }
   return DataSetWords(state, *services.bridge, services.words, services.scoring.dictionaries, costs,
                       static_cast<uint32_t>(services.scoring.appCategory), normaliser,
                       state.kanaLearned);
@@ -813,8 +824,7 @@ void KanaCandidateBuilder::learnPickedKanaWords(KanaBuildRequest& r) {
   if (services_.bridge == nullptr || services_.bridge->japaneseCosts() == nullptr) return;
   const JapaneseCostTable& costs = *services_.bridge->japaneseCosts();
   DataSetWords words = dataSetWords(state_, services_, steps_, r.dictionaryId, costs);
-  learnUserKanaWords(state_.kanaLearned,
-                     static_cast<const UserDictionary*>(services_.words.userDictionary()),
+  learnUserKanaWords(state_, static_cast<const UserDictionary*>(services_.words.userDictionary()),
                      services_.words, costs, words, state_.kanaLattice.get());
 }
 
@@ -832,8 +842,7 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
     lattice.reset(new (std::nothrow) KanaLattice());
     if (!lattice) r.status = kResultOutOfMemory;
   }
-  learnUserKanaWords(state_.kanaLearned,
-                     static_cast<const UserDictionary*>(services_.words.userDictionary()),
+  learnUserKanaWords(state_, static_cast<const UserDictionary*>(services_.words.userDictionary()),
                      services_.words, costs, words, lattice.get());
   const WordId previous = r.contextCount > 0 ? r.context[0] : 0;
   const WordId earlier = r.contextCount > 1 ? r.context[1] : 0;

@@ -26,52 +26,74 @@ bool isKanaLatticeMark(char16_t c) {
 EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t earlier,
                                 uint32_t previous, const JapaneseCostTable& joins,
                                 KanaLatticeWords& words, const KanaCostModel& model) {
-  nodeCount_ = 0;
-  length_ = 0;
   backwardDone_ = false;
-  if (reading == nullptr || length == 0 || length > kKanaLatticeLongestReading)
+  if (reading == nullptr || length == 0 || length > kKanaLatticeLongestReading) {
+    nodeCount_ = 0;
+    length_ = 0;
     return kResultBadArgument;
+  }
+  const size_t kept = keptKana(reading, length, earlier, previous, joins, words, model);
   joins_ = &joins;
   model_ = model;
   beginCaches(joins);
   std::copy_n(reading, length, reading_);
-  length_ = length;
   earlier_ = earlier;
   previous_ = previous;
-  size_t runEnd = 0;
-  for (size_t start = 0; start < length_; ++start) {
-    startAt_[start] = static_cast<uint16_t>(nodeCount_);
-    if (isKanaLatticeMark(reading_[start])) {
-      addMark(start);
-      continue;
-    }
-    // No word spans a mark.
-    if (runEnd <= start) {
-      runEnd = start;
-      while (runEnd < length_ && !isKanaLatticeMark(reading_[runEnd])) ++runEnd;
-    }
-    const size_t longest = std::min(kKanaLatticeLongestWord, runEnd - start);
-    for (size_t span = 1; span <= longest; ++span) addSpanWords(start, span, words);
-    const bool oneKanaWord =
-        std::any_of(nodes_ + startAt_[start], nodes_ + nodeCount_,
-                    [](const Node& node) { return node.end - node.start == 1; });
-    if (!oneKanaWord) addUnknownKana(start);
+  revision_ = words.revision();
+  // No node ends at the reading's start.
+  endStart_[0] = endStart_[1] = 0;
+  nodeCount_ = endStart_[kept + 1];
+  length_ = length;
+  for (size_t end = kept + 1; end <= length_; ++end) {
+    addNodesEndingAt(end, words);
+    endStart_[end + 1] = static_cast<uint16_t>(nodeCount_);
   }
-  startAt_[length_] = startAt_[length_ + 1] = static_cast<uint16_t>(nodeCount_);
-  indexByEnd();
-  forward(words);
-  for (uint16_t i = endStart_[length_]; i < endStart_[length_ + 1]; ++i) {
-    if (keptCount_[byEnd_[i]] != 0) return kResultSuccess;
+  for (uint16_t v = endStart_[length_]; v < endStart_[length_ + 1]; ++v) {
+    if (keptCount_[v] != 0) return kResultSuccess;
   }
   return kResultNotFound;
 }
 
-void KanaLattice::addSpanWords(size_t start, size_t length, KanaLatticeWords& words) {
+size_t KanaLattice::keptKana(const char16_t* reading, size_t length, uint32_t earlier,
+                             uint32_t previous, const JapaneseCostTable& joins,
+                             KanaLatticeWords& words, const KanaCostModel& model) const {
+  if (length_ == 0 || words.revision() == 0 || words.revision() != revision_ ||
+      &joins != joins_ || joins.mapping() == 0 || joins.mapping() != joinsMapping_ ||
+      earlier != earlier_ || previous != previous_ || !(model == model_)) {
+    return 0;
+  }
+  size_t same = 0;
+  while (same < std::min(length, length_) && reading[same] == reading_[same]) ++same;
+  return same;
+}
+
+void KanaLattice::addNodesEndingAt(size_t end, KanaLatticeWords& words) {
+  const uint16_t first = static_cast<uint16_t>(nodeCount_);
+  const size_t last = end - 1;
+  if (isKanaLatticeMark(reading_[last])) {
+    addMark(last);
+  } else {
+    if (!addSpanWords(last, 1, words)) addUnknownKana(last);
+    // No word spans a mark.
+    for (size_t start = last; start-- > 0 && end - start <= kKanaLatticeLongestWord &&
+                              !isKanaLatticeMark(reading_[start]);) {
+      addSpanWords(start, end - start, words);
+    }
+  }
+  for (size_t v = first; v < nodeCount_; ++v) {
+    Node& node = nodes_[v];
+    node.endCost = joinCost(node.word.right, kJapaneseEdgeClass);
+    forward(static_cast<uint16_t>(v), words);
+  }
+}
+
+bool KanaLattice::addSpanWords(size_t start, size_t length, KanaLatticeWords& words) {
   KanaLatticeWord found[kKanaLatticeSpanWords];
   size_t count = std::min(words.wordsOf(reading_ + start, length, found, kKanaLatticeSpanWords),
                           kKanaLatticeSpanWords);
-  // Room stays for an unknown kana at this position and at each one after it.
-  const size_t reserved = length_ - start;
+  // Room stays for a node at each position after the span, of the longest reading: what the
+  // nodes ending within a reading's first kana are does not depend on how long it grows.
+  const size_t reserved = kKanaLatticeLongestReading - (start + length);
   const size_t room =
       kKanaLatticeNodes > nodeCount_ + reserved ? kKanaLatticeNodes - nodeCount_ - reserved : 0;
   if (count > room) {
@@ -88,6 +110,7 @@ void KanaLattice::addSpanWords(size_t start, size_t length, KanaLatticeWords& wo
     node.end = static_cast<uint8_t>(start + length);
     node.mark = false;
   }
+  return count != 0;
 }
 
 KanaLatticeWord unknownKanaWord(char16_t kana, const KanaCostModel& model) {
@@ -112,14 +135,14 @@ void KanaLattice::addMark(size_t start) {
   node.mark = true;
 }
 
-void KanaLattice::indexByEnd() {
-  std::fill(endStart_, endStart_ + length_ + 2, 0);
-  for (size_t v = 0; v < nodeCount_; ++v) ++endStart_[nodes_[v].end + 1];
-  for (size_t p = 1; p <= length_ + 1; ++p) endStart_[p] += endStart_[p - 1];
+void KanaLattice::indexByStart() {
+  std::fill(startAt_, startAt_ + length_ + 2, 0);
+  for (size_t v = 0; v < nodeCount_; ++v) ++startAt_[nodes_[v].start + 1];
+  for (size_t p = 1; p <= length_ + 1; ++p) startAt_[p] += startAt_[p - 1];
   uint16_t filled[kKanaLatticeLongestReading + 1] = {};
   for (size_t v = 0; v < nodeCount_; ++v) {
-    const uint8_t end = nodes_[v].end;
-    byEnd_[endStart_[end] + filled[end]++] = static_cast<uint16_t>(v);
+    const uint8_t start = nodes_[v].start;
+    byStart_[startAt_[start] + filled[start]++] = static_cast<uint16_t>(v);
   }
 }
 
@@ -220,49 +243,46 @@ void KanaLattice::keep(uint16_t node, const Back& back) {
   if (count < kKanaLatticeKeptPaths) ++count;
 }
 
-void KanaLattice::forward(KanaLatticeWords& words) {
-  for (size_t v = 0; v < nodeCount_; ++v) {
-    keptCount_[v] = 0;
-    const Node& node = nodes_[v];
-    const auto to = static_cast<uint16_t>(v);
-    const double end =
-        node.end == length_ ? joinCost(node.word.right, kJapaneseEdgeClass) : 0.0;
-    if (node.start == 0) {
-      keep(to, {startCost(to, words) + end, kNone, 0});
-      continue;
-    }
-    for (uint16_t i = endStart_[node.start]; i < endStart_[node.start + 1]; ++i) {
-      const uint16_t from = byEnd_[i];
-      if (keptCount_[from] == 0) continue;
-      const double step = stepCost(from, to, words) + end;
-      // The kept paths of `from` come cheapest first: once one cannot beat the dearest kept path
-      // of `to` with the most a context takes off, none after it can.
-      for (uint8_t r = 0; r < keptCount_[from]; ++r) {
-        double cost = kept_[from][r].cost + step;
-        const bool full = keptCount_[v] == kKanaLatticeKeptPaths;
-        const double dearest = full ? kept_[v][kKanaLatticeKeptPaths - 1].cost : 0.0;
-        if (full && cost - model_.mostContextCost() >= dearest) break;
-        cost += cachedContextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id, words);
-        if (full && cost >= dearest) continue;
-        keep(to, {cost, from, r});
-      }
+void KanaLattice::forward(uint16_t to, KanaLatticeWords& words) {
+  const Node& node = nodes_[to];
+  keptCount_[to] = 0;
+  if (node.start == 0) {
+    keep(to, {startCost(to, words), kNone, 0});
+    return;
+  }
+  for (uint16_t from = endStart_[node.start]; from < endStart_[node.start + 1]; ++from) {
+    if (keptCount_[from] == 0) continue;
+    const double step = stepCost(from, to, words);
+    // The kept paths of `from` come cheapest first: once one cannot beat the dearest kept path
+    // of `to` with the most a context takes off, none after it can.
+    for (uint8_t r = 0; r < keptCount_[from]; ++r) {
+      double cost = kept_[from][r].cost + step;
+      const bool full = keptCount_[to] == kKanaLatticeKeptPaths;
+      const double dearest = full ? kept_[to][kKanaLatticeKeptPaths - 1].cost : 0.0;
+      if (full && cost - model_.mostContextCost() >= dearest) break;
+      cost += cachedContextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id, words);
+      if (full && cost >= dearest) continue;
+      keep(to, {cost, from, r});
     }
   }
 }
 
 void KanaLattice::backward(KanaLatticeWords& words) {
-  for (size_t i = nodeCount_; i-- > 0;) {
+  indexByStart();
+  // Latest start first: the nodes a node goes on to are done before it.
+  for (size_t k = nodeCount_; k-- > 0;) {
+    const uint16_t i = byStart_[k];
     const Node& node = nodes_[i];
     rest_[i] = kNoWay;
     next_[i] = kNone;
     if (node.end == length_) {
-      rest_[i] = joinCost(node.word.right, kJapaneseEdgeClass);
+      rest_[i] = node.endCost;
       continue;
     }
-    for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
+    for (uint16_t s = startAt_[node.end]; s < startAt_[node.end + 1]; ++s) {
+      const uint16_t w = byStart_[s];
       if (rest_[w] == kNoWay) continue;
-      const double cost =
-          stepCost(static_cast<uint16_t>(i), w, words) + restAfter(node.word.id, w, words).cost;
+      const double cost = stepCost(i, w, words) + restAfter(node.word.id, w, words).cost;
       if (cost < rest_[i]) {
         rest_[i] = cost;
         next_[i] = w;
@@ -283,7 +303,8 @@ KanaLattice::Rest KanaLattice::restAfter(uint32_t before, uint16_t to, KanaLatti
   if (rests_.full()) return rests_.get(key, stamp_, [&] { return plain; });
   return rests_.get(key, stamp_, [&] {
     Rest best = plain;
-    for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
+    for (uint16_t s = startAt_[node.end]; s < startAt_[node.end + 1]; ++s) {
+      const uint16_t w = byStart_[s];
       if (rest_[w] == kNoWay) continue;
       const double context = cachedContextCost(before, node.word.id, nodes_[w].word.id, words);
       if (context == 0.0) continue;
@@ -309,7 +330,7 @@ double KanaLattice::nodesCost(const uint16_t* nodes, size_t count, KanaLatticeWo
 void KanaLattice::tracePath(uint16_t node, uint8_t rank, KanaLatticePath* out) const {
   uint16_t reversed[kKanaLatticeLongestReading];
   uint8_t count = 0;
-  out->cost = kept_[node][rank].cost;
+  out->cost = kept_[node][rank].cost + nodes_[node].endCost;
   while (node != kNone && count < kKanaLatticeLongestReading) {
     reversed[count++] = node;
     const Back& back = kept_[node][rank];
@@ -330,10 +351,9 @@ size_t KanaLattice::bestPaths(KanaLatticePath* out, size_t capacity) const {
   End best[kKanaLatticeKeptPaths];
   const size_t wanted = std::min(capacity, kKanaLatticeKeptPaths);
   size_t count = 0;
-  for (uint16_t i = endStart_[length_]; i < endStart_[length_ + 1]; ++i) {
-    const uint16_t node = byEnd_[i];
+  for (uint16_t node = endStart_[length_]; node < endStart_[length_ + 1]; ++node) {
     for (uint8_t r = 0; r < keptCount_[node]; ++r) {
-      const End end{kept_[node][r].cost, node, r};
+      const End end{kept_[node][r].cost + nodes_[node].endCost, node, r};
       size_t at = count;
       while (at > 0 && best[at - 1].cost > end.cost) --at;
       if (at >= wanted) break;
@@ -350,7 +370,8 @@ size_t KanaLattice::firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out
   if (out == nullptr || length_ == 0 || capacity == 0) return 0;
   if (!backwardDone_) backward(words);
   size_t count = 0;
-  for (uint16_t a = startAt_[0]; a < startAt_[1]; ++a) {
+  for (uint16_t s = startAt_[0]; s < startAt_[1]; ++s) {
+    const uint16_t a = byStart_[s];
     if (rest_[a] == kNoWay) continue;
     KanaLatticePath path;
     uint32_t before = previous_;
@@ -374,10 +395,11 @@ size_t KanaLattice::firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out
 bool KanaLattice::wholeReadingCost(uint32_t id, double* cost) const {
   bool found = false;
   if (length_ == 0) return false;
-  for (uint16_t a = startAt_[0]; a < startAt_[1]; ++a) {
-    // A word that starts the reading has one kept path: its step from the start to the end.
-    if (nodes_[a].end != length_ || nodes_[a].word.id != id || keptCount_[a] == 0) continue;
-    if (!found || kept_[a][0].cost < *cost) *cost = kept_[a][0].cost;
+  for (uint16_t a = endStart_[length_]; a < endStart_[length_ + 1]; ++a) {
+    // A word that starts the reading has one kept path: its step from the start.
+    if (nodes_[a].start != 0 || nodes_[a].word.id != id || keptCount_[a] == 0) continue;
+    const double whole = kept_[a][0].cost + nodes_[a].endCost;
+    if (!found || whole < *cost) *cost = whole;
     found = true;
   }
   return found;

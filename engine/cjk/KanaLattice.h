@@ -29,7 +29,16 @@
 // Everything lives in the object's fixed arrays: a reading longer than kKanaLatticeLongestReading
 // is refused, and spans whose words would overflow the node arena keep the cheapest that fit.
 // The object is large; make it on the heap, and keep it from one keystroke to the next: what it
-// caches of the table's joins serves the next build (see the caches below).
+// caches of the table's joins serves the next build (see the caches below), and a build goes on
+// from the last one where it can.
+//
+// The nodes are made end by end (those ending at the reading's first kana, then at its second),
+// and the forward search of a node looks only at nodes that end before it, so the nodes and kept
+// paths ending within the first n kana depend on those n kana alone. A build of a reading that
+// shares its first n kana with the last build's, after the same words, over the same table and
+// model and a source of the same revision (KanaLatticeWords::revision), keeps them and makes only
+// the nodes that end after them: typing a kana costs the spans that end at it, not the whole
+// reading again. Whatever the last build was, the lattice is the one a new object would build.
 #pragma once
 
 #include <cstddef>
@@ -155,6 +164,7 @@ struct KanaCostModel {
 
   // The most the words two back take off a step (KanaLatticeWords::contextCost).
   double mostContextCost() const { return tripleCountCost + learnedTripleCost; }
+  bool operator==(const KanaCostModel&) const = default;
 };
 
 inline constexpr KanaCostModel kKanaCostModel{};
@@ -204,6 +214,10 @@ class KanaLatticeWords {
   // False when contextCost is 0 for every word after `earlier` and `previous`: the search then
   // asks no word after them. A source that cannot tell says true.
   virtual bool hasContexts(uint32_t /*earlier*/, uint32_t /*previous*/) { return true; }
+  // A number that stays the same as long as every answer above does: a build over a source of the
+  // revision the last build had goes on from that build. 0, a source that cannot tell: each build
+  // asks everything afresh.
+  virtual uint64_t revision() { return 0; }
 
  protected:
   ~KanaLatticeWords() = default;
@@ -219,9 +233,10 @@ struct KanaLatticePath {
 class KanaLattice {
  public:
   // Builds the lattice of reading[0, length) after the words `earlier` and `previous` (0 when
-  // none). Each mark of the reading becomes a node of its own with the mark as its text. 1; 13 an
-  // empty reading or one longer than kKanaLatticeLongestReading (the lattice is then empty); 3 no
-  // path (a table that joins nothing).
+  // none), going on from the last build where that gives the same lattice (above). Each mark of
+  // the reading becomes a node of its own with the mark as its text. 1; 13 an empty reading or one
+  // longer than kKanaLatticeLongestReading (the lattice is then empty); 3 no path (a table that
+  // joins nothing).
   EngineResult build(const char16_t* reading, size_t length, uint32_t earlier, uint32_t previous,
                      const JapaneseCostTable& joins, KanaLatticeWords& words,
                      const KanaCostModel& model = kKanaCostModel);
@@ -259,22 +274,32 @@ class KanaLattice {
   static constexpr uint16_t kNone = 0xFFFF;
   struct Node {
     KanaLatticeWord word;
+    // The join into the edge class after the reading, where the node ends it.
+    int32_t endCost = 0;
     uint8_t start = 0;
     uint8_t end = 0;
     bool mark = false;
   };
-  // One kept path into a node: its cost and the kept path of the node before it.
+  // One kept path into a node: its cost (the node's endCost left out, which a later build may
+  // find no end) and the kept path of the node before it.
   struct Back {
     double cost = 0.0;
     uint16_t node = kNone;
     uint8_t rank = 0;
   };
 
-  void addSpanWords(size_t start, size_t length, KanaLatticeWords& words);
+  // How many of the reading's first kana the last build made the nodes of as this one would.
+  size_t keptKana(const char16_t* reading, size_t length, uint32_t earlier, uint32_t previous,
+                  const JapaneseCostTable& joins, KanaLatticeWords& words,
+                  const KanaCostModel& model) const;
+  // The nodes that end at reading_[end - 1], with their kept paths.
+  void addNodesEndingAt(size_t end, KanaLatticeWords& words);
+  // Adds the words of reading_[start, start + length); false when it adds none.
+  bool addSpanWords(size_t start, size_t length, KanaLatticeWords& words);
   void addUnknownKana(size_t start);
   void addMark(size_t start);
-  void indexByEnd();
-  void forward(KanaLatticeWords& words);
+  void forward(uint16_t to, KanaLatticeWords& words);
+  void indexByStart();
   void backward(KanaLatticeWords& words);
   void keep(uint16_t node, const Back& back);
   // The cheapest way on from node `to` to the end (its own cost and the step into it left out)
@@ -304,12 +329,14 @@ class KanaLattice {
   size_t length_ = 0;
   uint32_t earlier_ = 0;
   uint32_t previous_ = 0;
+  uint64_t revision_ = 0;
+  // The nodes in the order of their ends: those ending at p are [endStart_[p], endStart_[p + 1]).
   Node nodes_[kKanaLatticeNodes];
   size_t nodeCount_ = 0;
-  // Node indexes ordered by end: those ending at p are byEnd_[endStart_[p], endStart_[p + 1]).
-  uint16_t byEnd_[kKanaLatticeNodes] = {};
   uint16_t endStart_[kKanaLatticeLongestReading + 2] = {};
-  // Node indexes ordered by start, as nodes_ is: those starting at p from startAt_[p].
+  // Node indexes ordered by start, for the backward search: those starting at p are
+  // byStart_[startAt_[p], startAt_[p + 1]).
+  uint16_t byStart_[kKanaLatticeNodes] = {};
   uint16_t startAt_[kKanaLatticeLongestReading + 2] = {};
   Back kept_[kKanaLatticeNodes][kKanaLatticeKeptPaths];
   uint8_t keptCount_[kKanaLatticeNodes] = {};

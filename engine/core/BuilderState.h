@@ -29,6 +29,15 @@
 struct PhraseCompletionPair;
 struct RankedSuggestion;
 
+// What the kana lattice's words weigh the context caches' counts by (KanaLatticeCandidates.cpp):
+// the lattice goes on from its last build only while these stay.
+struct KanaWordsSource {
+  uint32_t context = 0;  // the counts' context (the application's category)
+  uint8_t dictionary = 0;
+  double normaliser = 0.0;  // what the counts are shared out of
+  bool operator==(const KanaWordsSource&) const = default;
+};
+
 // The words a Korean eojeol without enough pairs of its own is followed as (ContextPredictions):
 // worked out once for the eojeol before the cursor, not again at every key typed after it.
 struct KoreanBackoffWords {
@@ -59,7 +68,7 @@ struct BuilderState {
   uint64_t phraseSlotCount = 0;
   // The phrases of the windows of the readings converted lately (ChineseFirstPhrase.cpp), by the
   // window's keys and the key after them; emptied when the windows' owner or the user
-  // dictionary's revision changes (chineseWindowOwner), and by learning (forgetScoredWindows).
+  // dictionary's revision changes (chineseWindowOwner), and by learning (forgetScoredConversions).
   std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases;
   std::u16string windowPhrasesOwner;
   uint64_t windowPhrasesRevision = 0;
@@ -70,9 +79,13 @@ struct BuilderState {
   std::unordered_map<std::u16string, std::vector<KanaLatticeWord>> kanaSpanWords;
   uint64_t kanaSpanWordsOwner = 0;
   // The kana lattice, made at its first build and kept: it keeps the cost table's joins it has
-  // looked up for the next keystroke's build (KanaLattice.h says what else it keeps and for how
-  // long).
+  // looked up for the next keystroke's build, and goes on from its last build while the revision
+  // of its words stays (KanaLattice.h). The revision is a new one whenever what the words answer
+  // may have changed: another source (kanaWordsSource), the user's picks read again, and
+  // learning or forgetting, which change the counts (PredictionCore::forgetScoredConversions).
   std::unique_ptr<KanaLattice> kanaLattice;
+  uint64_t kanaWordsRevision = 1;
+  KanaWordsSource kanaWordsSource;
   // The lattice's conversions of the reading converted last (kanaLatticeReading), cheapest first,
   // for its first page: more than the page takes, since the page may already hold some of them.
   std::vector<std::u16string> kanaLatticeConversions;

@@ -471,9 +471,12 @@ class PredictionCore : public EngineObject {
   SentenceCandidateList& sentenceList() { return state_.conversion.sentenceList; }
   SentenceMatchState& sentenceMatchState() { return state_.sentenceMatches; }
 
-  // The kept phrases of the first-phrase search carry the context scores of their time: learning
-  // and forgetting, which change the counts, forget them.
-  void forgetScoredWindows() { state_.windowPhrases.clear(); }
+  // The kept phrases of the first-phrase search and the kana lattice's last build carry the
+  // context scores of their time: learning and forgetting, which change the counts, forget them.
+  void forgetScoredConversions() {
+    state_.windowPhrases.clear();
+    ++state_.kanaWordsRevision;
+  }
 
   SuggestionSourceState& sourceState() { return state_.sources; }
 

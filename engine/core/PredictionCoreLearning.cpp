@@ -100,7 +100,7 @@ bool PredictionCore::containsEmoji(const char16_t* text, size_t length) {
 void PredictionCore::deleteLearningBatch() { learningBatch_.reset(); }
 
 EngineResult PredictionCore::commitLearningBatch(uint32_t option) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   EngineResult result = kResultSuccess;
   if (learningBatch_ != nullptr) {
     result = learningBatch_->commit(dictionaryManager()->commitTarget(), option);
@@ -143,7 +143,7 @@ uint32_t PredictionCore::substitutionIncrement(const std::vector<WordId>& learne
 
 EngineResult PredictionCore::raiseSequence(const std::vector<WordId>& words, uint32_t option,
                                            uint32_t increment, bool substitution) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   const uint32_t amount =
       substitution ? substitutionIncrement(words, increment, option) : increment;
   const EngineResult result =
@@ -159,7 +159,7 @@ EngineResult PredictionCore::raiseSequence(const std::vector<WordId>& words, uin
 EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previous,
                                                 const Token* earlier, uint32_t option,
                                                 uint32_t increment) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   if (token == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   const WordId word = token->wordId();
@@ -216,7 +216,7 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
 
 EngineResult PredictionCore::batchWordInContext(Token* token, const Token* previous,
                                                 const Token* earlier, double weight) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   if (token == nullptr) return reported(kResultMissingObject, __LINE__);
   const WordId word = token->wordId();
   const bool wordToken = token->kind() == kTokenWord;
@@ -448,7 +448,7 @@ EngineResult PredictionCore::addCommittedWord(TokenNode* node, uint8_t* language
 // Forgetting: every step runs; the first failure is the call's result.
 EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* previous,
                                                  TokenNode* node, uint32_t mode) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   if (skipNextForget_ != 0) {
     skipNextForget_ = 0;
     return kResultSuccess;
@@ -504,7 +504,7 @@ EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* 
 
 EngineResult PredictionCore::forgetFollowingContext(TokenNode* secondNext, TokenNode* next,
                                                     TokenNode* node, uint32_t mode) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   const Token* token = tokenOf(node);
   if (token == nullptr) return kResultMissingNode;
   const WordId word = token->wordId();
@@ -527,7 +527,7 @@ EngineResult PredictionCore::forgetFollowingContext(TokenNode* secondNext, Token
 }
 
 EngineResult PredictionCore::learnWordTriple(WordId word, WordId previous, WordId earlier) {
-  forgetScoredWindows();
+  forgetScoredConversions();
   if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint32_t option = static_cast<uint32_t>(appCategory_);
   EngineResult result = kResultSuccess;

@@ -78,8 +78,11 @@ class TableWords : public KanaLatticeWords {
   double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override {
     return context ? context(earlier, previous, word) : 0.0;
   }
+  uint64_t revision() override { return revision_; }
   std::function<double(uint32_t, uint32_t)> step;
   std::function<double(uint32_t, uint32_t, uint32_t)> context;
+  // 0: each build asks everything afresh.
+  uint64_t revision_ = 0;
 
  private:
   std::vector<Word> words_;
@@ -423,6 +426,66 @@ TEST_F(KanaLatticeTest, AKeptLatticeSeesNewCountsAndANewlyMappedTable) {
   lattice_ = std::make_unique<KanaLattice>();
   EXPECT_NE(kept, (std::vector<std::u16string>{u"付いた"}));
   EXPECT_EQ(kept, rebuild()) << "the kept lattice and a new one over the new table";
+}
+
+// Everything a build answers, for comparing a kept lattice with a new one.
+struct Answers {
+  std::vector<std::pair<std::u16string, double>> best;
+  std::vector<std::pair<std::u16string, double>> firstWords;
+  bool operator==(const Answers&) const = default;
+};
+
+// A kept lattice goes on from its last build: typed kana by kana, with a mark, a digit and a kana
+// no word reads among them, taken back and typed again, after other words and over a source of a
+// new revision, it answers what a new lattice answers for each reading, costs included.
+TEST_F(KanaLatticeTest, AKeptLatticeGoingOnFromItsLastBuildAnswersAsANewOne) {
+  std::vector<Word> table = kWords;
+  table.push_back({u"2", u"2", kNoun, kNoun, 0, 30});
+  TableWords words(table);
+  words.revision_ = 1;
+  words.step = [](uint32_t previous, uint32_t word) {
+    return static_cast<double>((previous * 37 + word * 11) % 700);
+  };
+  words.context = [](uint32_t earlier, uint32_t previous, uint32_t word) {
+    return earlier == 8 && previous == 9 && word == 2 ? -900.0 : 0.0;
+  };
+  const auto answers = [&](KanaLattice& lattice, const std::u16string& reading, uint32_t previous) {
+    Answers out;
+    EXPECT_EQ(lattice.build(reading.data(), reading.size(), 0, previous, table_, words),
+              kResultSuccess);
+    KanaLatticePath paths[kKanaLatticeKeptPaths];
+    char16_t text[64] = {};
+    for (size_t k = 0, n = lattice.bestPaths(paths, std::size(paths)); k < n; ++k) {
+      EXPECT_TRUE(lattice.pathText(paths[k], text, std::size(text)));
+      out.best.emplace_back(text, paths[k].cost);
+    }
+    for (size_t k = 0, n = lattice.firstWordPaths(words, paths, std::size(paths)); k < n; ++k) {
+      EXPECT_TRUE(lattice.pathText(paths[k], text, std::size(text)));
+      out.firstWords.emplace_back(text, paths[k].cost);
+    }
+    return out;
+  };
+  const struct {
+    std::u16string reading;
+    uint32_t previous;
+  } typed[] = {{u"え", 0},        {u"えき", 0},         {u"えきに", 0},       {u"えきにつ", 0},
+               {u"えきについ", 0}, {u"えきについた", 0},  {u"えきについた、", 0}, {u"えきについた、2", 0},
+               {u"えきについた、2ぬ", 0}, {u"えきについ", 0}, {u"えきについた", 0},
+               {u"えきについた", 11}, {u"えきについたい", 11}, {u"いま", 11}, {u"いまついた", 11}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(std::string(t.reading.begin(), t.reading.end()));
+    const Answers expected = answers(*std::make_unique<KanaLattice>(), t.reading, t.previous);
+    ASSERT_FALSE(expected.best.empty());
+    EXPECT_TRUE(answers(*lattice_, t.reading, t.previous) == expected);
+  }
+  // New counts under a new revision are seen at once.
+  words.step = [](uint32_t previous, uint32_t word) {
+    return previous == 11 && word == 2 ? -5000.0 : 0.0;
+  };
+  ++words.revision_;
+  const Answers expected = answers(*std::make_unique<KanaLattice>(), u"いまついた", 11);
+  ASSERT_EQ(expected.best.front().first, u"今着いた");
+  EXPECT_TRUE(answers(*lattice_, u"いまついた", 11) == expected);
 }
 
 // A source that gives every span more words than the arena holds: the cheapest fit, the

@@ -35,7 +35,7 @@ EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t
   const size_t kept = keptKana(reading, length, earlier, previous, joins, words, model);
   joins_ = &joins;
   model_ = model;
-  beginCaches(joins);
+  beginCaches(joins, words.revision());
   std::copy_n(reading, length, reading_);
   earlier_ = earlier;
   previous_ = previous;
@@ -192,26 +192,36 @@ void KanaLattice::BuildMemo<Key, Value, kBits>::begin(uint32_t stamp) {
   if (stamp == 0) std::fill_n(slots_, kSlots, Slot{});
 }
 
-void KanaLattice::beginCaches(const JapaneseCostTable& joins) {
+void KanaLattice::beginCaches(const JapaneseCostTable& joins, uint64_t revision) {
   if (joins.mapping() != joinsMapping_ || joins.mapping() == 0) {
     std::fill_n(joinSlots_, kJoinSlots, JoinSlot{});
     joinsMapping_ = joins.mapping();
   }
-  steps_.begin(++stamp_);
-  contexts_.begin(stamp_);
-  rests_.begin(stamp_);
+  if (revision == 0 || revision != revision_ || steps_.halfFull() || contexts_.halfFull() ||
+      contextsAfter_.halfFull()) {
+    steps_.begin(++answersStamp_);
+    contexts_.begin(answersStamp_);
+    contextsAfter_.begin(answersStamp_);
+    if (answersStamp_ == 0) ++answersStamp_;
+  }
+  rests_.begin(++stamp_);
   if (stamp_ == 0) ++stamp_;
 }
 
 double KanaLattice::wordStepCost(uint32_t previous, uint32_t word, KanaLatticeWords& words) {
-  return steps_.get(uint64_t{previous} << 32 | word, stamp_,
+  return steps_.get(uint64_t{previous} << 32 | word, answersStamp_,
                     [&] { return words.stepCost(previous, word); });
 }
 
 double KanaLattice::cachedContextCost(uint32_t earlier, uint32_t previous, uint32_t word,
                                       KanaLatticeWords& words) {
-  return contexts_.get({earlier, previous, word}, stamp_,
+  return contexts_.get({earlier, previous, word}, answersStamp_,
                        [&] { return words.contextCost(earlier, previous, word); });
+}
+
+bool KanaLattice::cachedHasContexts(uint32_t earlier, uint32_t previous, KanaLatticeWords& words) {
+  return contextsAfter_.get(uint64_t{earlier} << 32 | previous, answersStamp_,
+                            [&] { return words.hasContexts(earlier, previous); });
 }
 
 double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) {
@@ -296,7 +306,7 @@ KanaLattice::Rest KanaLattice::restAfter(uint32_t before, uint16_t to, KanaLatti
   const Node& node = nodes_[to];
   const Rest plain{rest_[to], next_[to]};
   if (before == 0 || node.word.id == 0 || node.end == length_ || rest_[to] == kNoWay ||
-      !words.hasContexts(before, node.word.id)) {
+      !cachedHasContexts(before, node.word.id, words)) {
     return plain;
   }
   const uint64_t key = uint64_t{before} << 16 | to;

@@ -354,9 +354,11 @@ class KanaLattice {
   //   keystroke asks the same joins again, and are emptied when a build is given another table
   //   mapping (JapaneseCostTable::mapping: a new data set).
   // - Steps and contexts: the same pair of words recurs in each of their classes and in both
-  //   passes, the same three words behind each kept path of a node. They depend on the caller's
-  //   counts, which a learned word or pair changes between builds: each answer serves only the
-  //   build that asked it (BuildMemo), so nothing learned is ever missed.
+  //   passes, the same three words behind each kept path of a node (and whether any three
+  //   follow two), and the next keystroke's backward search asks most of them again. They depend on the caller's counts, which a
+  //   learned word or pair changes between builds: the answers serve the builds over a source of
+  //   one revision (a source of revision 0: only the build that asked them), so nothing learned
+  //   is ever missed, and a build that finds a memo half full starts it afresh.
   static constexpr int kJoinHashShift = 32 - 12;
   static constexpr size_t kJoinSlots = size_t{1} << (32 - kJoinHashShift);
   struct JoinSlot {
@@ -364,10 +366,11 @@ class KanaLattice {
     int32_t cost = 0;
     bool filled = false;
   };
-  // The answers of one build by key, open-addressed (a key sits in the first slot from its own
-  // that is free or holds it). A slot stamped with another build's number is free, so a new build
-  // starts empty without clearing anything. At three quarters full it takes no more keys: lookups
-  // stay short, and what it cannot keep is asked of the source again.
+  // The answers of one build, or of builds that share a number, by key, open-addressed (a key
+  // sits in the first slot from its own that is free or holds it). A slot stamped with another
+  // number is free, so a new number starts empty without clearing anything. At three quarters
+  // full it takes no more keys: lookups stay short, and what it cannot keep is asked of the
+  // source again.
   template <typename Key, typename Value, int kBits>
   class BuildMemo {
    public:
@@ -377,7 +380,8 @@ class KanaLattice {
     Value get(const Key& key, uint32_t stamp, Answer answer);
     // Whether the memo takes no more keys this build.
     bool full() const { return kept_ >= kSlots / 4 * 3; }
-    // Starts the build of number `stamp`: 0 (its count wrapped) forgets every slot.
+    bool halfFull() const { return kept_ >= kSlots / 2; }
+    // Starts the builds of number `stamp`: 0 (its count wrapped) forgets every slot.
     void begin(uint32_t stamp);
 
    private:
@@ -399,17 +403,22 @@ class KanaLattice {
   };
   static uint64_t slotHash(uint64_t key);
   static uint64_t slotHash(const Context& key);
-  // Starts the caches for a build over `joins`.
-  void beginCaches(const JapaneseCostTable& joins);
+  // Starts the caches for a build over `joins` and a source of `revision`.
+  void beginCaches(const JapaneseCostTable& joins, uint64_t revision);
   double cachedContextCost(uint32_t earlier, uint32_t previous, uint32_t word,
                            KanaLatticeWords& words);
+  bool cachedHasContexts(uint32_t earlier, uint32_t previous, KanaLatticeWords& words);
 
   uint64_t joinsMapping_ = 0;
-  // The number of the current build; a build memo's slots stamped 0 were never filled.
+  // The number of the current build, and of the builds whose source answers as the current one
+  // does; a memo's slots stamped 0 were never filled.
   uint32_t stamp_ = 0;
+  uint32_t answersStamp_ = 0;
   JoinSlot joinSlots_[kJoinSlots];
   BuildMemo<uint64_t, double, 13> steps_;
   BuildMemo<Context, double, 13> contexts_;
+  // Whether any context follows two words (KanaLatticeWords::hasContexts), by the two words.
+  BuildMemo<uint64_t, bool, 12> contextsAfter_;
   // restAfter by the word before and the node: when full, a way on ignores what the three-word
   // counts would take off after the word before (firstWordPaths still costs the path it gives
   // exactly).

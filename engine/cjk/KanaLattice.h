@@ -419,8 +419,9 @@ class KanaLattice {
   BuildMemo<Context, double, 13> contexts_;
   // Whether any context follows two words (KanaLatticeWords::hasContexts), by the two words.
   BuildMemo<uint64_t, bool, 12> contextsAfter_;
-  // restAfter by the word before and the node: when full, a way on ignores what the three-word
-  // counts would take off after the word before (firstWordPaths still costs the path it gives
-  // exactly).
-  BuildMemo<uint64_t, Rest, 12> rests_;
+  // restAfter by the word before and the node, where a three-word count follows the two: when
+  // full, a way on ignores what the three-word counts would take off after the word before
+  // (firstWordPaths still costs the path it gives exactly). The help-page and Debian Reference
+  // sentences ask at most 166 in one build; 768 fit.
+  BuildMemo<uint64_t, Rest, 10> rests_;
 };

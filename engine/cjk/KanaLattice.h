@@ -421,7 +421,7 @@ class KanaLattice {
   BuildMemo<uint64_t, bool, 12> contextsAfter_;
   // restAfter by the word before and the node, where a three-word count follows the two: when
   // full, a way on ignores what the three-word counts would take off after the word before
-  // (firstWordPaths still costs the path it gives exactly). The help-page and Debian Reference
-  // sentences ask at most 166 in one build; 768 fit.
+  // (firstWordPaths still costs the path it gives exactly). The readings of the conversion
+  // evaluations' development sets ask at most 180 in one build; 768 fit.
   BuildMemo<uint64_t, Rest, 10> rests_;
 };

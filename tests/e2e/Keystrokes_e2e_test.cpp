@@ -1,7 +1,7 @@
 // Keystrokes from the HMI console into the service on the real engine over a copy of the default
-// data set, as a user meets them: romaji words, a typed number, the words after a selected one, the
-// list after a clear, name input switched off again, and a contact's whole name as its language
-// says it.
+// data set, as a user meets them: romaji words, a kana reading typed with kana taken back, a typed
+// number, the words after a selected one, the list after a clear, name input switched off again,
+// and a contact's whole name as its language says it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +134,35 @@ TEST_F(KeystrokesTest, AWaitingRomajiNIsNoLatinLetterInTheCandidates) {
       return japanese && latinN;
     };
     for (const std::string& word : offered) EXPECT_FALSE(mixesKanaAndN(word)) << shown(offered);
+  }
+}
+
+// The kana converter goes on from the reading it converted last: a reading typed with kana taken
+// back and typed again, or cleared and typed anew, gets the page it gets typed straight, marks and
+// digits included.
+TEST_F(KeystrokesTest, AKanaReadingsPageIsTheSameHoweverItWasTyped) {
+  initialize(1);
+  // Each UTF-8 character as a key, "<" as removeSymbol, each with its page as the HMI asks it.
+  const auto typeKeys = [&](const std::string& keys) {
+    for (size_t at = 0; at < keys.size();) {
+      const auto lead = static_cast<unsigned char>(keys[at]);
+      const size_t units = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const std::string key = keys.substr(at, units);
+      repliesTo(key == "<" ? "removeSymbol" : "addSymbol " + codePoint(key));
+      candidates();
+      at += units;
+    }
+  };
+  typeKeys("2じに、えきについた");
+  const Words straight = candidates();
+  ASSERT_FALSE(straight.empty());
+  for (const char* keys : {"2じに、えきにつく<いた", "3<2じで<に、えきについた", "2じに、えきについた",
+                           "つ<<<2じに、えきについた<<<<<<えきについた"}) {
+    SCOPED_TRACE(keys);
+    repliesTo("clear");
+    typeKeys(keys);
+    EXPECT_EQ(spelling(), "2じに、えきについた");
+    EXPECT_EQ(candidates(), straight) << shown(straight);
   }
 }
 

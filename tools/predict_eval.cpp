@@ -27,7 +27,7 @@
 //        predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean <sentences>
 //                     <data folder> [<measured eojeol>]
 //        predict_eval [--trace FILE] --japanese-next <sentences.mecab> <data folder>
-//        predict_eval [--shown N] [--trace FILE] --japanese <data folder>
+//        predict_eval [--shown N] [--picked] [--trace FILE] --japanese <data folder>
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
 // The development set is the measuring half's first sayings, up to the measured words; --test
@@ -47,7 +47,8 @@
 // --japanese-next measures the next words of Japanese kana input after each word of the sentences
 // (prediction/JapaneseNextWords.h).
 // --japanese <data folder> types the everyday Japanese words of data/eval kana by kana through the
-// service (prediction/JapanesePredictionEval.h), five candidates shown unless --shown says.
+// service (prediction/JapanesePredictionEval.h), five candidates shown unless --shown says; with
+// --picked, after each word of a set was picked once, whole.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -617,14 +618,16 @@ int main(int argc, char** argv) {
   std::string korean;
   std::string japaneseNext;
   std::string japanese;
+  bool japanesePicked = false;
   while (argc > 2 &&
          (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
           std::strcmp(argv[1], "--korean") == 0 || std::strcmp(argv[1], "--trace") == 0 ||
           std::strcmp(argv[1], "--review-pairs") == 0 || std::strcmp(argv[1], "--test") == 0 ||
+          std::strcmp(argv[1], "--picked") == 0 ||
           std::strcmp(argv[1], "--japanese-next") == 0 ||
           std::strcmp(argv[1], "--japanese") == 0)) {
-    if (std::strcmp(argv[1], "--test") == 0) {
-      testSet = true;
+    if (std::strcmp(argv[1], "--test") == 0 || std::strcmp(argv[1], "--picked") == 0) {
+      (std::strcmp(argv[1], "--test") == 0 ? testSet : japanesePicked) = true;
       argv[1] = argv[0];
       ++argv;
       --argc;
@@ -659,7 +662,8 @@ int main(int argc, char** argv) {
   }
   if (!japanese.empty()) {
     return predicteval::measureJapanesePrediction(japanese, IME_EVALUATION_SET_DIR,
-                                                  shownGiven ? shownCandidates : 5, traceFile);
+                                                  shownGiven ? shownCandidates : 5, japanesePicked,
+                                                  traceFile);
   }
   if (argc < 2) {
     std::fprintf(
@@ -669,7 +673,7 @@ int main(int argc, char** argv) {
         "       predict_eval [--shown N] [--trace FILE] [--review-pairs FILE] --korean "
         "<sentences> <data folder> [<measured eojeol>]\n"
         "       predict_eval [--trace FILE] --japanese-next <sentences.mecab> <data folder>\n"
-        "       predict_eval [--shown N] [--trace FILE] --japanese <data folder>\n");
+        "       predict_eval [--shown N] [--picked] [--trace FILE] --japanese <data folder>\n");
     return 2;
   }
   if (!japaneseNext.empty())

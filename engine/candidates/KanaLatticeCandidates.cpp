@@ -1,8 +1,9 @@
 // The Japanese conversion builder's costed conversions: the kana reading through the lattice of
 // the data set's words (engine/cjk/KanaLattice.h), its cheapest whole paths and the cheapest path
 // through each word the reading may begin with, and the completions of the reading (the
-// converter's words read by longer readings that begin with it, each at the cost of its path read
-// by its own reading and of the kana not yet typed), merged by cost, as candidates of kind 11; and
+// converter's and the user's words read by longer readings that begin with it, each at the cost of
+// its path read by its own reading and of the kana not yet typed), merged by cost, as candidates
+// of kind 11; and
 // the converter's lists placed as one by the same cost, for the rest of the page: a word of the
 // whole reading at what its one-word path costs, every other word or phrase as a completion.
 //
@@ -693,6 +694,24 @@ class ListEntryCosts {
     *cost = path.cost;
     return true;
   }
+  // The cost of the user's word `c` of a longer reading, a prediction of the user's own pick: the
+  // cheapest path of its conversion's words read by its reading, as a completion, less what
+  // KanaCostModel gives a word picked before. False where it is no such word or no cut of its
+  // reading gives each word a class.
+  bool userCompletion(const WordCandidate& c, CostedText* path) {
+    auto* user = static_cast<UserDictionary*>(lookup_.userDictionary());
+    std::u16string reading;
+    WordCandidate phrase;
+    if (user == nullptr ||
+        !userConversionWords(c, *user, kLanguageJapanese, &reading, &phrase) ||
+        reading.size() <= reading_.size() || reading.size() > kKanaLatticeLongestReading ||
+        reading.compare(0, reading_.size(), reading_) != 0 ||
+        !cheapestPhrasePath(phrase, reading.data(), reading.size(), words_, lattice_, path)) {
+      return false;
+    }
+    path->cost += kKanaCostModel.completionCost - kKanaCostModel.pickedCompletionCost;
+    return true;
+  }
   // The cost of a word or phrase entryCost has none for (a word the cost table lacks, a phrase no
   // cut of its key gives each word a class): the reading's cheapest path, KanaCostModel's
   // uncostedEntryCost more and what the caches' count of its first word takes off. False for an
@@ -723,9 +742,11 @@ class ListEntryCosts {
   uint64_t units_ = 0;
 };
 
-// The completions of the reading among the converter's words and phrases of the lists, at what
-// ListEntryCosts gives them; one a text, cheapest first, at most `most`.
+// The completions of the reading among the converter's words and phrases of the lists and the
+// user's words of `userWords` (the list the converter hands the user's words of the reading in),
+// at what ListEntryCosts gives them; one a text, cheapest first, at most `most`.
 std::vector<CostedText> costCompletions(std::initializer_list<const WordCandidateList*> lists,
+                                        const WordCandidateList& userWords,
                                         ListEntryCosts& costs, DataSetWords& words,
                                         KanaLattice& lattice, size_t most) {
   CompletionList found(most);
@@ -750,15 +771,24 @@ std::vector<CostedText> costCompletions(std::initializer_list<const WordCandidat
   for (const WordCandidateList* list : lists) {
     for (const WordCandidate& c : *list) {
       ++at;
-      if (c.readingBacked != 0 || c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
+      CostedText path;
+      if (c.readingBacked != 0) {
+        if (costs.userCompletion(c, &path)) found.offer(std::move(path), at);
+        continue;
+      }
+      if (c.unitCount == 0 || c.unitCount > kWordCandidateUnits) continue;
       if (c.unitCount == 1) {
         offerWord(c, at, true);
         continue;
       }
-      CostedText path;
       if (!costs.readKey(c) || !costs.completion() || !costs.phrasePath(c, &path)) continue;
       found.offer(std::move(path), at);
     }
+  }
+  for (const WordCandidate& c : userWords) {
+    ++at;
+    CostedText path;
+    if (c.readingBacked != 0 && costs.userCompletion(c, &path)) found.offer(std::move(path), at);
   }
   return found.cheapest([&](const WordCandidate& c, size_t place) { offerWord(c, place, false); });
 }
@@ -862,7 +892,8 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   const std::vector<CostedText> completions =
       marked ? std::vector<CostedText>{}
              : costCompletions({&state_.conversion.primary(), &state_.conversion.secondary()},
-                               listCosts, words, *lattice, kKanaCostModel.pageConversions);
+                               state_.conversion.leading(), listCosts, words, *lattice,
+                               kKanaCostModel.pageConversions);
   // The rest of the page's conversions follow the same cost, both lists as one.
   KanaLatticePath cheapest;
   const bool anyPath = lattice->bestPaths(&cheapest, 1) == 1;

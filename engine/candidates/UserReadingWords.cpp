@@ -43,6 +43,31 @@ bool userConversionText(const UserDictionary& user, WordLookup& words, uint8_t d
   return !text->empty();
 }
 
+bool userConversionWords(const WordCandidate& c, UserDictionary& user, uint8_t dictionaryId,
+                         std::u16string* reading, WordCandidate* words) {
+  char16_t text[255] = {};
+  size_t units = 0;
+  if (c.dictionaryId != dictionaryId || !userReading(c, user, text, &units) ||
+      !isPlainKanaReading(text, units)) {
+    return false;
+  }
+  int32_t codes[kUserReadingKeyCapacity] = {};
+  uint32_t count = 0;
+  uint8_t language = 0;
+  if (user.getReadingKeys(wordIdIndex(static_cast<WordId>(c.wordId)), c.value, codes, &count,
+                          &language) != kResultSuccess ||
+      count == 0 || count > kWordCandidateUnits) {
+    return false;
+  }
+  words->init();
+  words->unitCount = static_cast<uint8_t>(count);
+  words->dictionaryId = dictionaryId;
+  for (uint32_t k = 0; k < count; ++k)
+    words->unitIds[k] = makeWordId(wordIdIndex(static_cast<WordId>(codes[k])), dictionaryId);
+  reading->assign(text, units);
+  return true;
+}
+
 void forEachUserKanaConversion(
     const UserDictionary& user, WordLookup& words, uint8_t dictionaryId, size_t longest,
     const std::function<void(const std::u16string& reading, const std::u16string& text)>& learn) {

@@ -33,6 +33,13 @@ void forEachUserKanaConversion(
     const UserDictionary& user, WordLookup& words, uint8_t dictionaryId, size_t longest,
     const std::function<void(const std::u16string& reading, const std::u16string& text)>& learn);
 
+// The user word `c` as the plain kana reading it was learned under and the words of its
+// conversion, entries of the dictionary `dictionaryId`, as the units of *words. False when `c` is
+// no user word, its reading is no plain kana reading, or its conversion is of another dictionary
+// or of more words than a candidate holds.
+bool userConversionWords(const WordCandidate& c, UserDictionary& user, uint8_t dictionaryId,
+                         std::u16string* reading, WordCandidate* words);
+
 // Drops from `list` the user's words whose reading is no plain kana reading (isPlainKanaReading),
 // keeping the others in their order.
 void dropUserWordsOfMarkedReadings(WordCandidateList* list, UserDictionary* user);

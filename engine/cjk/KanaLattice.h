@@ -101,6 +101,15 @@ struct KanaCostModel {
   // cost for each kana not yet typed lost at every weight tried (750 and 100 a kana 30.5 %, 500
   // and 250 29.7 %, 0 and 1000 24.4 %).
   double completionCost = 600.0;
+  // A completion that is the user's own word of a longer reading (a conversion picked before)
+  // costs this much less than the same path the user never picked: at completionCost, the kana
+  // not yet typed cost nothing. Keystrokes saved on the everyday prediction development set after
+  // each of its words was picked once (tools/predict_eval --picked --japanese, five shown; 34.3 %
+  // with the user's words where their counted score placed them, after the page's first five):
+  // 34.5 % at 0, 34.7 % at 300, 35.2 % at 600, 35.4 % at 900 to 3000. The learning measures
+  // (kanji_eval --learn) are the same at every value; above 600 a picked phrase could cost less
+  // than the conversion of the reading typed out that it begins with (電話ね before 電話).
+  double pickedCompletionCost = 600.0;
   // A path of a word and words that each join the one before at most this cost is an inflected
   // word (a stem and its endings: 付い た 671, 着き ます 1097, 行っ た 582); a particle after a word
   // joins dearer (角 に 1294, 核 に 1362, 書く に 2382). Such a reading keeps its conversions before

@@ -1,7 +1,8 @@
 // What a Japanese pick teaches, through the service on the real engine: a word picked once for a
 // short reading comes first in later sentences that hold the reading as a segment of their own,
 // and nowhere else (a reading where the same kana belong to another word converts as before); the
-// same after the service starts again; and a factory reset forgets it.
+// same after the service starts again; and a factory reset forgets it. A picked word is also
+// predicted from the start of its reading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +129,40 @@ TEST_F(KanaLearningTest, APickLeadsTheSegmentsOfLaterSentencesUntilAFactoryReset
             (Lines{"resetToFactorySettingsResult (2017): result=0"}));
   initialize(kJapanese);
   EXPECT_EQ(firstCandidates(), fresh) << "after a factory reset";
+}
+
+// A word picked once is predicted from the start of its reading: among the first five after two
+// kana, where it was not before the pick; the same after the service starts again.
+TEST_F(KanaLearningTest, APickedWordIsPredictedFromTheStartOfItsReading) {
+  initialize(kJapanese);
+  const struct {
+    const char* reading;
+    const char* word;
+    const char* start;
+  } rows[] = {{"じゅうたい", "渋滞", "じゅ"}, {"へんしん", "返信", "へん"}};
+  const auto firstFive = [&](const char* start) {
+    type(test::characters(start));
+    std::vector<std::string> words = candidates();
+    repliesTo("clear");
+    words.resize(std::min<size_t>(words.size(), 5));
+    return words;
+  };
+  const auto predicted = [&](const char* when) {
+    for (const auto& row : rows) {
+      const std::vector<std::string> words = firstFive(row.start);
+      EXPECT_NE(std::find(words.begin(), words.end(), row.word), words.end())
+          << row.word << " after " << row.start << " " << when;
+    }
+  };
+  for (const auto& row : rows) {
+    const std::vector<std::string> words = firstFive(row.start);
+    ASSERT_EQ(std::find(words.begin(), words.end(), row.word), words.end()) << row.word;
+  }
+  for (const auto& row : rows) ASSERT_NO_FATAL_FAILURE(pick(row.reading, row.word));
+  predicted("after the pick");
+  restart();
+  initialize(kJapanese);
+  predicted("after a restart");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // initialised and the input mode set to kana): after each kana the candidates are built and the
 // first page asked for (IME_BuildCandidates, IME_GetCandidates), and the word is taken with one key
 // as soon as it stands among the first `shown`. Then the input is emptied (IME_RemoveAllSymbols);
-// nothing is selected, so nothing is learned and no word sees another's context.
+// nothing is selected, so nothing is learned and no word sees another's context. With `picked`,
+// the words of a set were each picked once before, whole; the test set then also finds the
+// development set's picks.
 //
 // Reported for each set: keystroke savings, the kana a word was not typed for (its kana less the
 // kana typed before it showed; a word that shows only when typed out, or never, saves none) over
@@ -72,6 +74,25 @@ size_t typeWord(const kanjieval::Item& item, size_t shown, SetFigures& figures, 
   return showedAt;
 }
 
+// Types each word whole and picks its surface where the first page of ten holds it; how many were
+// picked.
+size_t pickEach(const std::vector<kanjieval::Item>& items) {
+  size_t picked = 0;
+  for (const kanjieval::Item& item : items) {
+    for (const char16_t c : item.kana) IME_AddSymbol(c);
+    int built = 0;
+    IME_BuildCandidates(&built);
+    std::vector<std::string> page = IME_GetCandidates();
+    if (page.size() > 10) page.resize(10);
+    const auto at = std::find(page.begin(), page.end(), item.surface);
+    if (at != page.end() && IME_SelectCandidate(static_cast<int>(at - page.begin())) == 0)
+      ++picked;
+    IME_Clear();
+    IME_RemoveAllSymbols();
+  }
+  return picked;
+}
+
 void report(const char* name, const SetFigures& f, size_t shown) {
   const auto percent = [](size_t part, size_t whole) {
     return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
@@ -88,7 +109,7 @@ void report(const char* name, const SetFigures& f, size_t shown) {
 }  // namespace
 
 int measureJapanesePrediction(const std::string& data, const std::string& setFolder, size_t shown,
-                              FILE* trace) {
+                              bool picked, FILE* trace) {
   const struct {
     const char* name;
     const char* file;
@@ -110,6 +131,10 @@ int measureJapanesePrediction(const std::string& data, const std::string& setFol
     return 1;
   }
   for (size_t s = 0; s < std::size(sets); ++s) {
+    if (picked) {
+      std::printf("%-5s picked %zu of %zu words first\n", sets[s].name, pickEach(items[s]),
+                  items[s].size());
+    }
     SetFigures figures;
     for (const kanjieval::Item& item : items[s])
       typeWord(item, shown, figures, s == 0 ? trace : nullptr);

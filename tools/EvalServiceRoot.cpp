@@ -3,6 +3,7 @@
 #include <qo_log.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -88,6 +89,20 @@ bool ServiceRoot::startService(const std::string& tool, const std::string& data,
     return false;
   }
   return true;
+}
+
+bool pickWhole(const std::u16string& kana, const std::string& surface, size_t pageSize) {
+  for (const char16_t c : kana) IME_AddSymbol(c);
+  int built = 0;
+  IME_BuildCandidates(&built);
+  std::vector<std::string> page = IME_GetCandidates();
+  if (page.size() > pageSize) page.resize(pageSize);
+  const auto at = std::find(page.begin(), page.end(), surface);
+  const bool picked =
+      at != page.end() && IME_SelectCandidate(static_cast<int>(at - page.begin())) == 0;
+  IME_Clear();
+  IME_RemoveAllSymbols();
+  return picked;
 }
 
 }  // namespace evaltool

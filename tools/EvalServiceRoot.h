@@ -49,6 +49,11 @@ bool loadSet(const Options& options, Read read, std::vector<Item>* items, std::s
   return true;
 }
 
+// Types `kana` whole, one UTF-16 unit a key, on the started service, picks `surface` where the
+// first `pageSize` candidates hold it (the engine learns it, as from a user), and empties the
+// input; whether it was picked.
+bool pickWhole(const std::u16string& kana, const std::string& surface, size_t pageSize);
+
 // A temporary service root (under the temporary folder, named after the tool) holding a copy of
 // the data folder; removed with the object. The data folder is never written.
 class ServiceRoot {

@@ -94,17 +94,8 @@ bool learn(const evaltool::Options& options, std::string& error) {
   learned.limit = SIZE_MAX;
   if (!evaltool::loadSet(learned, kanjieval::readSet, &picks, error)) return false;
   size_t picked = 0;
-  for (const kanjieval::Item& item : picks) {
-    for (const char16_t c : item.kana) IME_AddSymbol(c);
-    int built = 0;
-    IME_BuildCandidates(&built);
-    std::vector<std::string> page = IME_GetCandidates();
-    if (page.size() > kPageSize) page.resize(kPageSize);
-    const auto at = std::find(page.begin(), page.end(), item.surface);
-    if (at != page.end() && IME_SelectCandidate(static_cast<int>(at - page.begin())) == 0) ++picked;
-    IME_Clear();
-    IME_RemoveAllSymbols();
-  }
+  for (const kanjieval::Item& item : picks)
+    picked += evaltool::pickWhole(item.kana, item.surface, kPageSize) ? 1 : 0;
   std::printf("learned %zu picks of %zu (%zu not on the first page)\n", picked, picks.size(),
               picks.size() - picked);
   return true;

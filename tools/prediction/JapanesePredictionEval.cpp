@@ -78,18 +78,8 @@ size_t typeWord(const kanjieval::Item& item, size_t shown, SetFigures& figures, 
 // picked.
 size_t pickEach(const std::vector<kanjieval::Item>& items) {
   size_t picked = 0;
-  for (const kanjieval::Item& item : items) {
-    for (const char16_t c : item.kana) IME_AddSymbol(c);
-    int built = 0;
-    IME_BuildCandidates(&built);
-    std::vector<std::string> page = IME_GetCandidates();
-    if (page.size() > 10) page.resize(10);
-    const auto at = std::find(page.begin(), page.end(), item.surface);
-    if (at != page.end() && IME_SelectCandidate(static_cast<int>(at - page.begin())) == 0)
-      ++picked;
-    IME_Clear();
-    IME_RemoveAllSymbols();
-  }
+  for (const kanjieval::Item& item : items)
+    picked += evaltool::pickWhole(item.kana, item.surface, 10) ? 1 : 0;
   return picked;
 }
 

@@ -3,9 +3,9 @@
 // through each word the reading may begin with, and the completions of the reading (the
 // converter's and the user's words read by longer readings that begin with it, each at the cost of
 // its path read by its own reading and of the kana not yet typed), merged by cost, as candidates
-// of kind 11; and
-// the converter's lists placed as one by the same cost, for the rest of the page: a word of the
-// whole reading at what its one-word path costs, every other word or phrase as a completion.
+// of kind 11; and the converter's lists placed as one by the same cost, for the rest of the page:
+// a word of the whole reading at what its one-word path costs, every other word or phrase as a
+// completion.
 //
 // The lattice's words are the converter's words of each span of the reading, in each class the
 // cost table gives them under that reading; its step costs are what the context caches count (the
@@ -695,16 +695,18 @@ class ListEntryCosts {
     return true;
   }
   // The cost of the user's word `c` of a longer reading, a prediction of the user's own pick: the
-  // cheapest path of its conversion's words read by its reading, as a completion, less what
-  // KanaCostModel gives a word picked before. False where it is no such word or no cut of its
-  // reading gives each word a class.
+  // cheapest path of its conversion's words read by its reading (read as far as readKey reads a
+  // key), as a completion, less what KanaCostModel gives a word picked before. False where it is
+  // no such word or no cut of its reading gives each word a class.
   bool userCompletion(const WordCandidate& c, CostedText* path) {
     auto* user = static_cast<UserDictionary*>(lookup_.userDictionary());
     std::u16string reading;
     WordCandidate phrase;
     if (user == nullptr ||
         !userConversionWords(c, *user, kLanguageJapanese, &reading, &phrase) ||
-        reading.size() <= reading_.size() || reading.size() > kKanaLatticeLongestReading ||
+        reading.size() <= reading_.size() ||
+        reading.size() >
+            (phrase.unitCount == 1 ? kKanaLatticeLongestReading : kKanaLatticeLongestWord) ||
         reading.compare(0, reading_.size(), reading_) != 0 ||
         !cheapestPhrasePath(phrase, reading.data(), reading.size(), words_, lattice_, path)) {
       return false;

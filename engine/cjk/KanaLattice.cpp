@@ -32,14 +32,15 @@ EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t
     length_ = 0;
     return kResultBadArgument;
   }
-  const size_t kept = keptKana(reading, length, earlier, previous, joins, words, model);
+  const uint64_t revision = words.revision();
+  const size_t kept = keptKana(reading, length, earlier, previous, joins, revision, model);
   joins_ = &joins;
   model_ = model;
-  beginCaches(joins, words.revision());
+  beginCaches(joins, revision);
   std::copy_n(reading, length, reading_);
   earlier_ = earlier;
   previous_ = previous;
-  revision_ = words.revision();
+  revision_ = revision;
   // No node ends at the reading's start.
   endStart_[0] = endStart_[1] = 0;
   nodeCount_ = endStart_[kept + 1];
@@ -56,8 +57,8 @@ EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t
 
 size_t KanaLattice::keptKana(const char16_t* reading, size_t length, uint32_t earlier,
                              uint32_t previous, const JapaneseCostTable& joins,
-                             KanaLatticeWords& words, const KanaCostModel& model) const {
-  if (length_ == 0 || words.revision() == 0 || words.revision() != revision_ ||
+                             uint64_t revision, const KanaCostModel& model) const {
+  if (length_ == 0 || revision == 0 || revision != revision_ ||
       &joins != joins_ || joins.mapping() == 0 || joins.mapping() != joinsMapping_ ||
       earlier != earlier_ || previous != previous_ || !(model == model_)) {
     return 0;

@@ -297,9 +297,10 @@ class KanaLattice {
     uint8_t rank = 0;
   };
 
-  // How many of the reading's first kana the last build made the nodes of as this one would.
+  // How many of the reading's first kana the last build made the nodes of as this one would, over
+  // a source of `revision`.
   size_t keptKana(const char16_t* reading, size_t length, uint32_t earlier, uint32_t previous,
-                  const JapaneseCostTable& joins, KanaLatticeWords& words,
+                  const JapaneseCostTable& joins, uint64_t revision,
                   const KanaCostModel& model) const;
   // The nodes that end at reading_[end - 1], with their kept paths.
   void addNodesEndingAt(size_t end, KanaLatticeWords& words);

@@ -1,7 +1,9 @@
 #include "TextKeyMapWriter.h"
 
 #include <cstdarg>
+#include <cstring>
 
+#include "ByteArray.h"
 #include "KeyMapFileWrite.h"
 #include "ZOMPal.h"
 #include "zomsysmem/zomsystemcontext.h"
@@ -10,27 +12,26 @@ namespace {
 
 constexpr uint32_t kSpecialCodeAttribute = 8;  // bit 0x80000 of a code line
 
-// Formats one line into the file; false once a write fails or a line does not fit.
+// Formats one line onto the text; false once a line does not fit or memory runs out.
 class LineWriter {
  public:
-  LineWriter(ZOMPalContext* context, ZOMPalFile* file) : context_(context), file_(file) {}
+  explicit LineWriter(ByteArray* text) : text_(text) {}
 
   __attribute__((format(printf, 2, 3))) void line(const char* format, ...) {
     if (!ok_) return;
-    char text[64];
+    char line[64];
     va_list arguments;
     va_start(arguments, format);
-    const uint64_t length = ZOMSystem_FormatV8(text, sizeof text, format, arguments);
+    const uint64_t length = ZOMSystem_FormatV8(line, sizeof line, format, arguments);
     va_end(arguments);
-    ok_ = length + 1 < sizeof text &&
-          ZOMPal_Write(context_, file_, static_cast<uint32_t>(length), text) == kResultSuccess;
+    ok_ = length + 1 < sizeof line &&
+          text_->append(reinterpret_cast<const uint8_t*>(line), static_cast<size_t>(length));
   }
 
   bool ok() const { return ok_; }
 
  private:
-  ZOMPalContext* context_;
-  ZOMPalFile* file_;
+  ByteArray* text_;
   bool ok_ = true;
 };
 
@@ -63,6 +64,23 @@ void writeKeys(LineWriter& out, const TextKeyMapRecord& record) {
   }
 }
 
+// Whether the file at path holds exactly text.
+bool fileHolds(const char* path, const ByteArray& text) {
+  ZOMPalContext context;
+  ZOMPal_InitContext(&context);
+  ZOMPalFile* file = ZOMPal_OpenFileForRead(&context, path);
+  if (file == nullptr) return false;
+  uint32_t size = 0;
+  const uint8_t* bytes = nullptr;
+  const bool same =
+      ZOMPal_GetFileSize(&context, file, &size) == kResultSuccess && size == text.length() &&
+      (size == 0 || (ZOMPal_GetDataAt(&context, file, 0, size, &bytes) == kResultSuccess &&
+                     std::memcmp(bytes, text.data(), size) == 0));
+  ZOMPal_CloseFileNoCommit(&context, file);
+  ZOMPal_ReleaseContext(&context);
+  return same;
+}
+
 }  // namespace
 
 uint32_t layoutFlagsToKeyMapAttributes(uint32_t flags) {
@@ -78,9 +96,15 @@ KeyMapStatus writeTextKeyMap(const TextKeyMapRecord* record, const char* path) {
   if (record == nullptr || path == nullptr || (record->keyCount != 0 && record->keys == nullptr)) {
     return kKeyMapBadArgument;
   }
-  return writeFileAside(path, [record](ZOMPalContext* context, ZOMPalFile* file) {
-    LineWriter out(context, file);
-    writeKeys(out, *record);
-    return out.ok();
+  ByteArray text;
+  LineWriter out(&text);
+  writeKeys(out, *record);
+  if (!out.ok()) return kKeyMapWriteFailed;
+  // The same key map is activated at every start: a file that holds it already is left alone,
+  // which spares the flash a write and lets a data folder that cannot be written keep it.
+  if (fileHolds(path, text)) return kKeyMapOk;
+  return writeFileAside(path, [&text](ZOMPalContext* context, ZOMPalFile* file) {
+    return ZOMPal_Write(context, file, static_cast<uint32_t>(text.length()), text.data()) ==
+           kResultSuccess;
   });
 }

@@ -8,7 +8,7 @@
 //   0x80000 / one line per code: (code flags << 16) | character
 //
 // Flags pass through layoutFlagsToKeyMapAttributes. The file replaces an existing one only once
-// it is complete.
+// it is complete, and a file that holds the same bytes already is not written at all.
 #pragma once
 
 #include <cstdint>
@@ -28,4 +28,5 @@ uint32_t layoutFlagsToKeyMapAttributes(uint32_t flags);
 
 // kKeyMapOk; kKeyMapBadArgument without record or path (or keys); kKeyMapNotFound when the file
 // cannot be created; kKeyMapWriteFailed when a write or the commit fails (the old file stays).
+// kKeyMapOk without a write when the file holds these bytes already.
 KeyMapStatus writeTextKeyMap(const TextKeyMapRecord* record, const char* path);

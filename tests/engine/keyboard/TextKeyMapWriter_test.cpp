@@ -128,6 +128,19 @@ TEST_F(TextKeyMapWriterTest, AFailedWriteKeepsTheOldFile) {
   }
 }
 
+TEST_F(TextKeyMapWriterTest, AFileThatHoldsTheKeysAlreadyIsNotWrittenAgain) {
+  const TextKeyMapRecord record = defaultRecord();
+  ASSERT_EQ(writeTextKeyMap(&record, path_.c_str()), kKeyMapOk);
+  paltest::FaultInjector faults({ZOMPalStep::kOpenHandle, ZOMPalStep::kWriteImage});
+  EXPECT_EQ(writeTextKeyMap(&record, path_.c_str()), kKeyMapOk);
+  EXPECT_FALSE(faults.saw(ZOMPalStep::kWriteImage));
+
+  const TextKeyMapRecord fewer{0, 0, kDefaultLayoutKeyCount - 1, defaultLayoutKeys()};
+  EXPECT_EQ(writeTextKeyMap(&fewer, path_.c_str()), kKeyMapWriteFailed) << "other keys are written";
+  EXPECT_EQ(readFile(path_), withLineFeeds(kDefaultLayoutFile));
+  EXPECT_EQ(paltest::entries(dir_.path()), std::vector<std::string>{"v2_keymap1.vqm"});
+}
+
 TEST_F(TextKeyMapWriterTest, RefusesMissingArguments) {
   const TextKeyMapRecord record = defaultRecord();
   const TextKeyMapRecord noKeys{0, 0, 3, nullptr};

@@ -167,7 +167,7 @@ CommandStatus KeyMapManager::initialize(const ComponentInitRecord* record) {
   const KeyMapStatus status = setFolder(record->dataFolder, !flat, false);
   if (status != kKeyMapOk) return status;
   if (EngineCreateSettings* settings = record->settings; settings != nullptr) {
-    const CustomKeyMapRecord& active = slots_[activeSlot_].record;
+    const CustomKeyMapRecord& active = handedRecord(slots_[activeSlot_]);
     settings->keyMapFolder = folder_;
     std::memcpy(settings->customKeyMap, active.name, active.nameLength + 1);
     settings->customKeyMapLength = active.nameLength;
@@ -269,11 +269,17 @@ KeyMapStatus KeyMapManager::writeSlot(const KeymapSlot& slot) {
   return writeTextKeyMap(&record, slot.path);
 }
 
+const CustomKeyMapRecord& KeyMapManager::handedRecord(const KeymapSlot& slot) {
+  static const CustomKeyMapRecord kNoName = {};
+  return slot.unwritten ? kNoName : slot.record;
+}
+
 KeyMapStatus KeyMapManager::notifyEngine(const KeymapSlot& slot) {
   // Without a session there is no engine to tell yet; it reads the slot's name at start-up.
   if (session_ == nullptr) return kKeyMapOk;
+  const CustomKeyMapRecord& record = handedRecord(slot);
   const EngineResult result =
-      session_->setOption(kOptionCustomKeyMapRecord, sizeof slot.record, &slot.record);
+      session_->setOption(kOptionCustomKeyMapRecord, sizeof record, &record);
   return result == kResultSuccess ? kKeyMapOk : statusFromResult(kCommandModuleKeyMap, result);
 }
 
@@ -302,7 +308,12 @@ KeyMapStatus KeyMapManager::activate(const LayoutDescriptor* descriptors, uint64
   }
   // Refused before anything is written: the reader of the slot file counts keys in 8 bits.
   if (status == kKeyMapOk && slot.keys.count() > kMaxSlotKeys) status = kKeyMapBadArgument;
-  if (status == kKeyMapOk) status = writeSlot(slot);
+  slot.unwritten = false;
+  if (status == kKeyMapOk) {
+    status = writeSlot(slot);
+    slot.unwritten = status == kKeyMapNotFound || status == kKeyMapWriteFailed;
+    if (slot.unwritten) status = kKeyMapOk;
+  }
   if (status == kKeyMapOk && notify) status = notifyEngine(slot);
   if (status != kKeyMapOk) return status;
   activeSlot_ = target;

@@ -7,7 +7,11 @@
 // that is not active, writes that slot as the text key map "v2_keymap<slot>.vqm" in the key map
 // folder and hands its name to the engine session as option 117, whereupon the core loads it.
 // Only when every step succeeded does the target become the active slot; a failure keeps the
-// active slot, its file and the engine state word as they were.
+// active slot, its file and the engine state word as they were. The one exception is a slot
+// whose file cannot be written (a data folder that is read-only or full): the engine is handed no
+// name and types on the default key map it loads itself (the built-in layout's own keys), and the
+// slot becomes active with its keys in memory, for the queries here. Typing goes on; only the
+// correction's neighbour keys follow the default until a later activation can write the file.
 //
 // Invariants: every key map path fits in kPathCapacity bytes (a folder or slot path that does not
 // fit is refused, never cut); a slot never holds more keys than the text key map reader counts
@@ -74,6 +78,8 @@ struct KeymapSlot {
   RecordArray<LayoutCode> codes;
   CustomKeyMapRecord record = {};
   char path[260] = {};
+  // The keys could not be written to path: the engine takes its own default key map.
+  bool unwritten = false;
 
   ~KeymapSlot() { clear(); }
   void clear();
@@ -178,6 +184,8 @@ class KeyMapManager : public ComponentBase {
   KeyMapStatus containerPathOf(const LayoutDescriptor& descriptor, char* path) const;
   KeyMapStatus writeSlot(const KeymapSlot& slot);
   KeyMapStatus notifyEngine(const KeymapSlot& slot);
+  // The record the engine is handed for the slot: without a name when its file is unwritten.
+  static const CustomKeyMapRecord& handedRecord(const KeymapSlot& slot);
 
   SessionOperations* session_ = nullptr;
   RecordArray<KeyboardLayout*> layouts_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ZOMPalTestSupport.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageList.h"
 #include "engine/keyboard/KeyMap.h"
@@ -158,6 +159,37 @@ TEST_F(KeyMapManagerTest, AFailedActivationKeepsTheActiveSlotAndTheStateWord) {
     EXPECT_EQ(engineState() & kEngineStateCustomKeymaps, 0u) << c.name;
     EXPECT_EQ(std::filesystem::exists(slotFile), c.fileWritten) << c.name;
   }
+}
+
+TEST_F(KeyMapManagerTest, ASlotThatCannotBeWrittenHandsTheEngineItsOwnDefault) {
+  OwnedLayout layout = qwerty();
+  storeContainer(layout);
+  LayoutDescriptor wanted = qwertyDescriptor();
+  ASSERT_EQ(manager_.importLayout(wanted), kKeyMapOk);
+  std::filesystem::remove(lang("v2_keymap1.vqm"));
+  paltest::FaultInjector faults({ZOMPalStep::kOpenHandle});
+
+  // As at the start on a data folder that cannot be written.
+  EngineCreateSettings settings{};
+  KeyMapManager fresh;
+  const ComponentInitRecord record = {data_.path().c_str(), &settings};
+  ASSERT_EQ(fresh.initialize(&record), kKeyMapOk);
+  EXPECT_EQ(fresh.activeSlot(), 1u);
+  EXPECT_EQ(settings.customKeyMapLength, 0u);
+  EXPECT_EQ(std::string(settings.customKeyMap), "");
+  EXPECT_EQ(fresh.keyCharacter(u'?', kKeyCharacterByCode, 0x51), u'q') << "its keys in memory";
+  EXPECT_TRUE(paltest::entries(lang("")) ==
+              std::vector<std::string>{"api_kmp_en-US_QWERTY_Std.vqz"})
+      << "no slot file and nothing aside";
+
+  // A chosen layout too: its keys answer here, and the engine types on its default key map.
+  ASSERT_EQ(manager_.activate(&wanted, 1, true), kKeyMapOk);
+  EXPECT_EQ(manager_.activeSlot(), 0u);
+  EXPECT_EQ(manager_.keyCharacter(u'?', kKeyCharacterById, 5), u'e');
+  EXPECT_NE(engineState() & kEngineStateCustomKeymaps, 0u);
+  ASSERT_EQ(manager_.activate(nullptr, 0, true), kKeyMapOk);
+  EXPECT_EQ(session_.keyMapNames, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(manager_.activeSlot(), 1u);
 }
 
 TEST_F(KeyMapManagerTest, MergedLayoutsJoinTheCodesOfKeysWithTheSameId) {

@@ -243,7 +243,10 @@ void DictionarySetManager::writeSourcesRecord(const DictionaryInfo* record,
                                               const NarrowString& correctionPath,
                                               const NarrowString& indexPath) {
   NarrowString recordPath;
-  if (record->correctionFile == nullptr || !sourcesRecordPath(correctionPath, &recordPath)) return;
+  // Rules loaded from an image that could not be written have no file to describe.
+  if (record->correctionFile == nullptr || !ZOMPal_FileExists(&context_, correctionPath.cStr()) ||
+      !sourcesRecordPath(correctionPath, &recordPath))
+    return;
   const uint32_t values[] = {sourcesChecksum(*record, correctionPath, indexPath, *keyMap_),
                              contentChecksum(*record->correctionFile)};
   static_assert(sizeof values == kSourcesRecordBytes);
@@ -289,9 +292,22 @@ EngineResult DictionarySetManager::writeCorrectionFile(DictionaryInfo* record,
   ZOMPalFile* written = nullptr;
   EngineResult result =
       index->writeKeySequenceFile(&written, correctionPath, keyMap_, keyMap_->keyboardType());
-  if (result == kResultSuccess) result = ZOMPal_CloseFile(&context_, written);
   if (result != kResultSuccess) return reportWithText(result, __LINE__, correctionPath);
+  // Kept on a failed commit (the file freed on success): the image it holds is the file.
+  result = ZOMPal_CloseFileEx(&context_, written, 1, 0);
   record->dropCorrectionFile();
+  if (result != kResultSuccess) {
+    // A data folder that cannot be written (read-only, full) still gets the rules: they load
+    // from the image, read from its start, and the file is built again at a later refresh.
+    reportWithText(result, __LINE__, correctionPath);
+    uint8_t none = 0;
+    if (ZOMPal_PeekAt(&context_, written, 0, 0, &none) != kResultSuccess) {
+      ZOMPal_FreeFile(&context_, &written);
+      return reportWithText(kResultFileOpenFailed, __LINE__, correctionPath);
+    }
+    record->correctionFile = written;
+    return kResultSuccess;
+  }
   record->correctionFile = ZOMPal_OpenFileForRead(&context_, correctionPath);
   if (record->correctionFile == nullptr) {
     return reportWithText(kResultFileOpenFailed, __LINE__, correctionPath);

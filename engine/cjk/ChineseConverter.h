@@ -33,6 +33,7 @@
 #include "KeySearchCache.h"
 #include "NarrowString.h"
 #include "PhraseTableFile.h"
+#include "UnsavedUsageCounts.h"
 #include "ZOMPal.h"
 #include "engine/dictionary/WordCandidate.h"
 #include "engine/keyboard/KeyPrefixTable.h"
@@ -234,6 +235,15 @@ class ChineseConverter {
   EngineResult loadKeyTries();
   EngineResult loadPhraseTables();
   EngineResult writeBackUsageCounts();
+  // Where counts that could not be written go when the tables close, and come back from when the
+  // same table file loads again (not owned; none: such counts are lost at the close).
+  void setUnsavedCounts(UnsavedUsageCounts* store) { unsaved_ = store; }
+  // Hands changed counts that are not in the file yet to the store.
+  void keepUnsavedCounts();
+  // Takes back counts the store kept for this table file, when they fit the tables just read.
+  void adoptUnsavedCounts();
+  // The usage tables as the write-back puts them into the file.
+  EngineResult usageCountBytes(ByteArray* bytes);
   // One usage-count table from the image at *position up to the section end (the position
   // advances); 23 when the position already lies past it, 11 when its count cannot be read.
   EngineResult readUsageTable(const uint8_t* image, size_t* position, uint32_t sectionEnd,
@@ -615,6 +625,7 @@ class ChineseConverter {
   // A count changed since the counts were read or written back; without one there is nothing
   // to write.
   bool usageCountsChanged_ = false;
+  UnsavedUsageCounts* unsaved_ = nullptr;
   PhraseTableSection extraTable_;
   // The table file, whose entries the sections read in place while the tables are loaded.
   MappedImage tableImage_;

@@ -147,7 +147,7 @@ EngineResult ChineseConverter::reloadFromFolder(uint32_t inputType,
 }
 
 void ChineseConverter::close() {
-  if (loaded_ == 1) writeBackUsageCounts();
+  if (loaded_ == 1 && writeBackUsageCounts() != kResultSuccess) keepUnsavedCounts();
   unload();
   loaded_ = 0;
 }

@@ -61,6 +61,8 @@ CjkBridge::~CjkBridge() {
 }
 
 void CjkBridge::dropChinese() {
+  // What it learned since the last save waits for the next one.
+  if (chinese_ != nullptr) chinese_->keepUnsavedCounts();
   delete chinese_;
   chinese_ = nullptr;
 }
@@ -90,6 +92,7 @@ EngineResult CjkBridge::selectConverter(uint32_t inputType) {
   }
   if (chinese_ == nullptr) chinese_ = createChineseConverter();
   if (chinese_ == nullptr) return kResultOutOfMemory;
+  chinese_->setUnsavedCounts(&unsavedCounts_);
   converterKind_ = 1;
   dropJapanese();
   return kResultSuccess;
@@ -194,6 +197,14 @@ void CjkBridge::close() {
 }
 
 EngineResult CjkBridge::saveUserData() {
+  // Counts of tables closed while they could not be written; a failure still lets the serving
+  // converter try its own.
+  const EngineResult kept = unsavedCounts_.writeAll();
+  const EngineResult serving = saveServingConverter();
+  return kept != kResultSuccess ? kept : serving;
+}
+
+EngineResult CjkBridge::saveServingConverter() {
   ChineseConverter* chinese = servingChinese();
   if (chinese != nullptr && chinese->loaded()) return chinese->writeBackUsageCounts();
   // As close: only the kana data keeps usage counts.

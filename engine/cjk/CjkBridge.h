@@ -272,6 +272,7 @@ class CjkBridge final : public CjkBridgeInterface {
   // that loading them would give.
   EngineResult checkTablesPresent(const NarrowString& folder) const;
   void dropChinese();
+  EngineResult saveServingConverter();
   void dropJapanese();
 
   uint32_t inputType_ = kInputTypeAlphabetic;
@@ -279,6 +280,8 @@ class CjkBridge final : public CjkBridgeInterface {
   uint8_t fallbackLanguageId_ = 0;
   uint8_t dataReady_ = 0;
   uint32_t converterKind_ = 0;
+  // Outlives the converters: counts of a table closed unsaved wait here for a save or a reload.
+  UnsavedUsageCounts unsavedCounts_;
   ChineseConverter* chinese_ = nullptr;    // owned
   JapaneseConverter* japanese_ = nullptr;  // owned
   // The folder of the last set-up, and the binding a lent converter goes back to.

@@ -11,6 +11,7 @@
 
 #include "CjkTestData.h"
 #include "EngineAllocation.h"
+#include "engine/cjk/UnsavedUsageCounts.h"
 #include "support/ZOMTestContext.h"
 #include "zomsystem/zomfilereplace.h"
 
@@ -443,6 +444,41 @@ TEST(ChineseConverter, AFailedWriteBackLeavesTheOldFileWhole) {
     EXPECT_EQ(readBytes(table), before) << static_cast<int>(step);
     EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()),
               6);
+  }
+}
+
+// While the table file cannot be written, a raised count outlives the close of its tables: the
+// next load of the same file takes it back, or a save writes it while the tables are closed.
+TEST(ChineseConverter, ACountThatCouldNotBeWrittenWaitsForTheNextSave) {
+  for (const bool reloaded : {true, false}) {
+    SCOPED_TRACE(reloaded ? "loaded again before the save" : "saved while closed");
+    RaisedZhuyinSet set;
+    auto& [folder, table, before, dictionary, converter] = set;
+    UnsavedUsageCounts unsaved;
+    converter.setUnsavedCounts(&unsaved);
+    ZOMReplace_SetFaultHook(
+        [](ZOMReplaceStep s, void*) { return s == ZOMReplaceStep::kOpenHandle; }, nullptr);
+    EXPECT_EQ(converter.writeBackUsageCounts(), kResultFalse);
+    converter.close();
+    EXPECT_FALSE(unsaved.empty());
+    EXPECT_EQ(unsaved.writeAll(), kResultFalse) << "still failing: the counts stay";
+    EXPECT_FALSE(unsaved.empty());
+    if (reloaded) {
+      ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+      uint16_t count = 0;
+      EXPECT_EQ(converter.phraseCount(1, &count, 3), kResultSuccess);
+      EXPECT_EQ(count, 41);
+      EXPECT_TRUE(unsaved.empty());
+    }
+    ZOMReplace_SetFaultHook(nullptr, nullptr);
+    EXPECT_EQ(readBytes(table), before);
+    EXPECT_EQ(reloaded ? converter.writeBackUsageCounts() : unsaved.writeAll(), kResultSuccess);
+    EXPECT_TRUE(unsaved.empty());
+    converter.close();
+    EXPECT_EQ(countOnDisk(folder.path(), kInputTypeZhuyin, &dictionary), 41);
+    EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()),
+              6)
+        << "nothing left aside";
   }
 }
 

@@ -130,9 +130,35 @@ int IMELib_RemoveAllSymbols() {
   return r;
 }
 
-int IMELib_Clear() { return ZOMWrap_Clear(); }
+namespace {
 
-int IMELib_SaveState() { return ZOMWrap_SaveState(); }
+// A data folder that cannot be written (read-only, full) fails every save while the engine keeps
+// what it learned in memory: the first failure is logged, then nothing until a save succeeds.
+bool gSaveFailing = false;
+
+int noteSave(int r) {
+  if (r < 0 && !gSaveFailing) {
+    IME_LOG_ERROR(
+        "[IME-ASIA][IME-CALL][IME-LIB] cannot save the learned data (ret %d); they are kept in "
+        "memory until a save succeeds",
+        r);
+  } else if (r >= 0 && gSaveFailing) {
+    IME_LOG_INFO("[IME-ASIA][IME-CALL][IME-LIB] the learned data are saved again");
+  }
+  gSaveFailing = r < 0;
+  return r;
+}
+
+}  // namespace
+
+int IMELib_Clear() {
+  int saved = 0;
+  const int r = ZOMWrap_Clear(&saved);
+  noteSave(saved);
+  return r;
+}
+
+int IMELib_SaveState() { return noteSave(ZOMWrap_SaveState()); }
 
 int IMELib_SetPredictionContext(const char* text, int length) {
   if (text == nullptr || length < 0) return ime::kFailed;

@@ -59,7 +59,10 @@ int ZOMWrap_MapStatus(uint32_t status);
 int ZOMWrap_AddSymbol(uint16_t symbol);
 int ZOMWrap_RemoveSymbol();
 int ZOMWrap_RemoveAllSymbols();
-int ZOMWrap_Clear();
+// Saves everything learned, then removes all symbols whatever the save's outcome: a data folder
+// that cannot be written must not keep the input from being cleared. Answers the removal's
+// result; the save's goes to *saved.
+int ZOMWrap_Clear(int* saved);
 // Saves everything the engine learned (ZOM_CMD_SAVE_STATE).
 int ZOMWrap_SaveState();
 // The first `length` bytes of `text` (all of it when it is shorter) as UTF-8; for ko-KR and en-US

@@ -71,9 +71,9 @@ int ZOMWrap_RemoveAllSymbols() {
 
 int ZOMWrap_SaveState() { return ZOMWrap_MapStatus(call(ZOM_CMD_SAVE_STATE)); }
 
-int ZOMWrap_Clear() {
-  const ZOMCommandStatus status = call(ZOM_CMD_SAVE_STATE);
-  if (failed(status)) return ZOMWrap_MapStatus(status);
+int ZOMWrap_Clear(int* saved) {
+  const int save = ZOMWrap_SaveState();
+  if (saved != nullptr) *saved = save;
   return ZOMWrap_RemoveAllSymbols();
 }
 

@@ -123,7 +123,10 @@ int ZOMWrap_GetVersionInfo(ImeVersionInfo* info) {
 int ZOMWrap_AddSymbol(uint16_t symbol) { return record("AddSymbol", symbol); }
 int ZOMWrap_RemoveSymbol() { return record("RemoveSymbol"); }
 int ZOMWrap_RemoveAllSymbols() { return record("RemoveAllSymbols"); }
-int ZOMWrap_Clear() { return record("Clear"); }
+int ZOMWrap_Clear(int* saved) {
+  if (saved != nullptr) *saved = fakeAdapter().result("SaveState");
+  return record("Clear");
+}
 
 int ZOMWrap_SaveState() { return record("SaveState"); }
 

@@ -340,6 +340,28 @@ TEST_F(IMELibTest, CreateFrameworkNeedsBothDirectoriesAndLogsItsResultInHex) {
   test::expectServiceLine(line, "ime_kj/IMELib", "IMELib_CreateFramework", QO_LOG_DEBUG);
 }
 
+TEST_F(IMELibTest, AFailingSaveIsLoggedOnceAndItsRecoveryOnce) {
+  IMELib_SaveState();  // whatever an earlier test left: saving works
+  test::LogCapture log;
+  fake.results = {{"SaveState", -7}};
+  // Clears and saves as the HMI sends them while the data folder cannot be written.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(IMELib_Clear(), 0) << "the input is cleared all the same";
+    EXPECT_EQ(IMELib_SaveState(), -7);
+  }
+  fake.results.clear();
+  EXPECT_EQ(IMELib_Clear(), 0);
+  EXPECT_EQ(IMELib_SaveState(), 0);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].level, QO_LOG_ERROR);
+  EXPECT_EQ(lines[0].text,
+            "[IME-ASIA][IME-CALL][IME-LIB] cannot save the learned data (ret -7); they are kept "
+            "in memory until a save succeeds");
+  EXPECT_EQ(lines[1].level, QO_LOG_INFO);
+  EXPECT_EQ(lines[1].text, "[IME-ASIA][IME-CALL][IME-LIB] the learned data are saved again");
+}
+
 TEST_F(IMELibTest, PassThroughsReachTheAdapter) {
   fake.language = 2;
   fake.results = {{"DestroyFramework", -9},

@@ -100,21 +100,25 @@ TEST_F(InputTest, AFailedCommitEndsRemovingAllSymbols) {
 
 TEST_F(InputTest, ClearingSavesTheUserDataFirst) {
   useLanguage(2);
-  EXPECT_EQ(ZOMWrap_Clear(), 0);
+  int saved = 1;
+  EXPECT_EQ(ZOMWrap_Clear(&saved), 0);
+  EXPECT_EQ(saved, 0);
   EXPECT_EQ(fake.calls, (Lines{"SAVE_STATE", "SET_CONTEXT_TEXT none flag=0"}));
   fake.calls.clear();
+  // A save that fails (a data folder that cannot be written) does not keep the input.
   fake.statuses[ZOM_CMD_SAVE_STATE] = 0xC1020012;
-  EXPECT_EQ(ZOMWrap_Clear(), -22);
-  EXPECT_EQ(fake.calls, (Lines{"SAVE_STATE"}));
+  EXPECT_EQ(ZOMWrap_Clear(&saved), 0);
+  EXPECT_EQ(saved, -22);
+  EXPECT_EQ(fake.calls, (Lines{"SAVE_STATE", "SET_CONTEXT_TEXT none flag=0"}));
 }
 
 TEST_F(InputTest, ClearingWithoutEngineOrLanguageData) {
   useLanguage(1);
   fake.languageLoaded = false;  // the save needs only a created engine
-  EXPECT_EQ(ZOMWrap_Clear(), -14);
+  EXPECT_EQ(ZOMWrap_Clear(nullptr), -14);
   EXPECT_EQ(fake.calls, (Lines{"SAVE_STATE", "COMMIT_COMPOSITION action=8"}));
   ZOMWrap_DestroyFramework();
-  EXPECT_EQ(ZOMWrap_Clear(), -14);
+  EXPECT_EQ(ZOMWrap_Clear(nullptr), -14);
 }
 
 TEST_F(InputTest, ThePredictionContextEndsWithASpaceForKoreanAndEnglish) {

@@ -36,6 +36,12 @@ std::array<char, kWelcomePacketSize> welcomePacket() {
 bool mayStartWith(const ServiceLock& lock, const std::string& dataDir) {
   switch (lock.state()) {
     case ServiceLock::State::kHeld:
+      if (lock.folderOnly()) {
+        IME_LOG_WARNING(
+            "[IME-ASIA] the data directory cannot be written (%s); it is locked without a lock "
+            "file",
+            lock.error().c_str());
+      }
       return true;
     case ServiceLock::State::kInUse:
       IME_LOG_ERROR(

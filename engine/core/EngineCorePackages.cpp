@@ -399,7 +399,10 @@ EngineResult EngineCore::setDictionaryStates(const DictionaryListEntry* entries,
     return reported(kResultMissingObject, __LINE__);
   EngineResult result =
       dictionarySetManager_->setProfileOrder(entries, static_cast<int32_t>(count));
-  if (result == kResultSuccess) result = saveProfile();
+  // The new order is in force whether or not the profile can be written (a data folder that
+  // cannot be written keeps it for this run): the language list points into the order, so it
+  // must follow it in any case.
+  if (result == kResultSuccess) saveProfile();
   const uint8_t* ids = nullptr;
   int32_t idCount = 0;
   if (result == kResultSuccess) result = dictionarySetManager_->getProfileOrder(&ids, &idCount);

@@ -263,6 +263,12 @@ EngineResult palFlushImage(ZOMPalFile* file) {
     if (opened != kResultSuccess) return opened;
     if (!writeImage(file) || !syncHandle(file)) {
       file->failed = 1;
+      // The close commits nothing now: neither a temporary file nor a half-written new target
+      // may stay behind.
+      closeHandle(file);
+      if (file->rewriteViaTemp) dropTempFile(file);
+      if (file->createdTarget) ZOMFileManager_DeleteFile(file->path, 1);
+      file->createdTarget = 0;
       return kResultWriteFailed;
     }
     file->dirty = 0;

@@ -245,6 +245,19 @@ TEST_F(ScramblingFileAdapterTest, CreatedFileFlushedThenClosed) {
   EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"User.vqu"});
 }
 
+TEST_F(ScramblingFileAdapterTest, AFailedFlushOfANewFileLeavesNoFileBehind) {
+  ZOMPalFile* file = ZOMPal_CreateFile(adapter_.context(), path_.c_str());
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(ZOMPal_Write(adapter_.context(), file, 5, "first"), 1);
+  {
+    FaultInjector injector({ZOMPalStep::kWriteImage});
+    EXPECT_EQ(adapter_.flushFile(file), kResultWriteFailed);
+  }
+  EXPECT_TRUE(entries(dir_.path()).empty()) << "no half-written file";
+  EXPECT_EQ(adapter_.closeFile(file), 0) << "a failed file is not committed";
+  EXPECT_TRUE(entries(dir_.path()).empty());
+}
+
 TEST_F(ScramblingFileAdapterTest, FlushAndCloseRefuseWhatTheyCannotWrite) {
   EXPECT_EQ(adapter_.flushFile(nullptr), 13);
   EXPECT_EQ(adapter_.closeFile(nullptr), 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ZOMPalTestSupport.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/install/DictionarySetFixtures.h"
@@ -179,6 +180,24 @@ TEST_F(CorrectionFilesTest, AFileThatDoesNotLoadIsMadeAgain) {
     EXPECT_EQ(record(*manager)->correctionRulesLoaded, 1);
     EXPECT_EQ(zomtest::readFile(path), built);
   }
+}
+
+// A data folder that cannot be written still gets the rules, from the image that was to be the
+// file; nothing is left in the folder, and a later open writes the file.
+TEST_F(CorrectionFilesTest, RulesThatCannotBeWrittenLoadFromTheirImage) {
+  auto keyMap = loadKeyMap(folder_.dir(), "qwerty.vqm");
+  const std::set<std::string> before = files();
+  {
+    paltest::FaultInjector faults({ZOMPalStep::kOpenHandle});
+    auto manager = openWithRules(keyMap.get());
+    EXPECT_EQ(record(*manager)->status, kDictionaryStatusOpen);
+    EXPECT_EQ(record(*manager)->correctionRulesLoaded, 1);
+    EXPECT_EQ(files(), before);
+  }
+  auto manager = openWithRules(keyMap.get());
+  EXPECT_EQ(record(*manager)->correctionRulesLoaded, 1);
+  EXPECT_TRUE(folder_.exists("engUS001.vqn"));
+  EXPECT_TRUE(folder_.exists("engUS001.vqn.src"));
 }
 
 TEST_F(CorrectionFilesTest, WithoutAKeyMapNothingIsBuilt) {

@@ -61,13 +61,14 @@ CjkBridge::~CjkBridge() {
 }
 
 void CjkBridge::dropChinese() {
-  // What it learned since the last save waits for the next one.
+  // What it learned since the last save waits for the next one; so for the Japanese one.
   if (chinese_ != nullptr) chinese_->keepUnsavedCounts();
   delete chinese_;
   chinese_ = nullptr;
 }
 
 void CjkBridge::dropJapanese() {
+  if (japanese_ != nullptr) japanese_->keepUnsavedCounts();
   destroyJapaneseConverter(japanese_);
   japanese_ = nullptr;
 }
@@ -86,6 +87,7 @@ EngineResult CjkBridge::selectConverter(uint32_t inputType) {
   if (isJapaneseInputType(inputType)) {
     if (japanese_ == nullptr) japanese_ = createJapaneseConverter();
     if (japanese_ == nullptr) return kResultOutOfMemory;
+    japanese_->setUnsavedCounts(&unsavedCounts_);
     dropChinese();
     converterKind_ = 0;
     return kResultSuccess;

@@ -31,6 +31,7 @@
 #include "JapaneseCostTable.h"
 #include "NarrowString.h"
 #include "PhraseTableFile.h"
+#include "UnsavedUsageCounts.h"
 #include "WideString.h"
 #include "ZOMPal.h"
 #include "engine/dictionary/WordCandidate.h"
@@ -82,6 +83,11 @@ class JapaneseConverter {
   EngineResult incrementPhraseCount(uint32_t index, uint8_t words);
   EngineResult phraseCount(uint32_t index, uint32_t* out, uint8_t words);
   EngineResult saveUsageCounts();
+  // Where kana counts that could not be saved go when the tables close or the converter goes,
+  // and come back from when the same table file loads again (not owned; none: they are lost).
+  void setUnsavedCounts(UnsavedUsageCounts* store) { unsaved_ = store; }
+  // Hands changed counts that are not in the file yet to the store.
+  void keepUnsavedCounts();
 
   EngineResult dictionaryLanguage(uint8_t* out) const;
   EngineResult setDictionaryManager(DictionaryManager* manager) {
@@ -222,6 +228,8 @@ class JapaneseConverter {
   ConversionWorkBuffer& workBuffer(size_t i) { return workBuffers_[i]; }
 
  private:
+  // Takes back kana counts the store kept for this table file, when they fit the tables read.
+  void adoptUnsavedCounts();
   struct FoundKey {
     std::string bytes;
     int64_t id;
@@ -283,6 +291,7 @@ class JapaneseConverter {
   std::vector<uint32_t>* usageCounts_ = nullptr;  // arrayCountTables_ members
   // A count changed since the counts were read or saved; without one there is nothing to save.
   bool usageCountsChanged_ = false;
+  UnsavedUsageCounts* unsaved_ = nullptr;
   DictionarySetManager* dictionarySetManager_ = nullptr;
   uint32_t kanaSectionEnds_[kMaxSectionCount] = {};
   uint16_t tableCount_ = 6;

@@ -251,6 +251,7 @@ EngineResult JapaneseConverter::readTableFile(bool kana, const MappedImage& file
     if (result != kResultSuccess) return result;
   }
   usageCountsChanged_ = false;
+  adoptUnsavedCounts();
   return kResultSuccess;
 }
 
@@ -338,7 +339,8 @@ void JapaneseConverter::freeArrays() {
 }
 
 void JapaneseConverter::close() {
-  if (inputMode_ == kInputTypeJapaneseKana && loaded_ == 1) saveUsageCounts();
+  if (inputMode_ == kInputTypeJapaneseKana && loaded_ == 1 && saveUsageCounts() != kResultSuccess)
+    keepUnsavedCounts();
   unloadTables();
   loaded_ = 0;
 }
@@ -388,8 +390,48 @@ EngineResult JapaneseConverter::saveUsageCounts() {
   const EngineResult result =
       phrasefile::rewriteFileRange(knTablePath_, kanaSectionEnds_[tableCount_ - 1], bytes,
                                    kanaSectionEnds_[tableCount_ - 1 + countTableCount_]);
+  // A failed write keeps the counts changed: the next save tries again.
   if (result == kResultSuccess) usageCountsChanged_ = false;
   return result;
+}
+
+void JapaneseConverter::keepUnsavedCounts() {
+  if (unsaved_ == nullptr || usageCounts_ == nullptr || knTables_ == nullptr ||
+      !usageCountsChanged_ || tableCount_ - 1u + countTableCount_ >= sectionCount_) {
+    return;
+  }
+  UnsavedUsageCounts::Range range;
+  range.offset = kanaSectionEnds_[tableCount_ - 1];
+  range.expectedEnd = kanaSectionEnds_[tableCount_ - 1 + countTableCount_];
+  if (encodeUsageCountTables<uint32_t>(usageCounts_, arrayCountTables_, &range.bytes) &&
+      unsaved_->keep(knTablePath_, range)) {
+    usageCountsChanged_ = false;
+  }
+}
+
+void JapaneseConverter::adoptUnsavedCounts() {
+  UnsavedUsageCounts::Range range;
+  if (unsaved_ == nullptr || !unsaved_->take(knTablePath_, &range)) return;
+  // Kept for a file of other tables (replaced since): they would count other phrases.
+  if (range.offset != kanaSectionEnds_[tableCount_ - 1] ||
+      range.expectedEnd != kanaSectionEnds_[tableCount_ - 1 + countTableCount_] ||
+      range.expectedEnd - range.offset != range.bytes.length()) {
+    return;
+  }
+  const uint16_t tables =
+      countTableCount_ < arrayCountTables_ ? countTableCount_ : arrayCountTables_;
+  std::vector<std::vector<uint32_t>> kept(tables);
+  size_t position = 0;
+  for (uint16_t k = 0; k < tables; ++k) {
+    const uint32_t end = kanaSectionEnds_[tableCount_ + k] - static_cast<uint32_t>(range.offset);
+    if (readUsageCountTable<uint32_t>(range.bytes.data(), &position, end, &kept[k]) !=
+            kResultSuccess ||
+        kept[k].size() != usageCounts_[k].size()) {
+      return;
+    }
+  }
+  for (uint16_t k = 0; k < tables; ++k) usageCounts_[k].swap(kept[k]);
+  usageCountsChanged_ = true;
 }
 
 const SuccinctTrie* JapaneseConverter::trie(uint32_t set, size_t i) const {

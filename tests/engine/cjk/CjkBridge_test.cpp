@@ -17,6 +17,7 @@
 #include "SegmentTexts.h"
 #include "engine/cjk/JapaneseConverter.h"
 #include "engine/input/session/SessionRecords.h"
+#include "support/ZOMReplaceFaults.h"
 
 namespace {
 
@@ -793,6 +794,35 @@ TEST_F(JapaneseBridgeTest, CountsAreSavedOnlyWhenOneChanged) {
   EXPECT_NE(saved, loaded);
   ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
   EXPECT_EQ(inodeOf(table), saved) << "written once";
+}
+
+// Kana counts that cannot be written outlive their converter, which a Chinese type drops: the next
+// save that can write puts them into the file.
+TEST_F(JapaneseBridgeTest, CountsThatCouldNotBeSavedOutliveTheConverter) {
+  uint32_t before = 0;
+  ASSERT_EQ(japanese_->phraseCount(1, &before, 3), kResultSuccess);
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  {
+    zomtest::FaultInjector faults({ZOMReplaceStep::kOpenHandle});
+    EXPECT_NE(japanese_->saveUsageCounts(), kResultSuccess);
+    ASSERT_EQ(bridge_.selectConverter(kInputTypeZhuyin), kResultSuccess);
+    EXPECT_NE(bridge_.saveUserData(), kResultSuccess);
+  }
+  EXPECT_EQ(bridge_.saveUserData(), kResultSuccess);
+
+  CjkBridge fresh;
+  ASSERT_EQ(fresh.selectConverter(kInputTypeJapanese), kResultSuccess);
+  ASSERT_EQ(
+      fresh.setUp(kInputTypeJapanese, NarrowString(data_.folder().c_str()), kLanguageJapanese),
+      kResultSuccess);
+  ASSERT_EQ(fresh.setDictionary(data_.dictionary()), kResultSuccess);
+  ASSERT_EQ(fresh.reloadData(), kResultSuccess);
+  uint32_t after = 0;
+  ASSERT_EQ(fresh.japaneseConverter()->phraseCount(1, &after, 3), kResultSuccess);
+  EXPECT_EQ(after, before + 1);
+  for (const auto& entry : fs::directory_iterator(data_.folder() / "Dictionaries")) {
+    EXPECT_NE(entry.path().filename().string().rfind("QVR", 0), 0u) << "left aside: " << entry;
+  }
 }
 
 TEST_F(JapaneseBridgeTest, UsageCountsReachTheConverterAndChineseCallsAnswerMissing) {

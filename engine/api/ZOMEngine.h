@@ -57,7 +57,12 @@ enum {
   kEngineOptionSerialized = 1, /* not 0 in its low 32 bits: one engine lock around each command */
   kEngineOptionDataFolder = 2, /* address of the data folder path; required */
   kEngineOptionStagingFolder = 3, /* address of a folder moved into the data folder at creation */
-  kEngineOptionRestoreFolder = 4  /* address of the folder a factory reset restores from */
+  kEngineOptionRestoreFolder = 4, /* address of the folder a factory reset restores from */
+  /* address of a ZOMLogCallback that receives the engine's notices about its data folder (a
+   * damaged file set aside or restored, a file that could not be written), each as an entry of
+   * category 1 whose second code is the status it stands for and whose message names the file;
+   * from the creation on (its own notices included) until the engine is destroyed */
+  kEngineOptionNoticeCallback = 5
 };
 
 typedef struct ZOMEngineOption {

@@ -35,6 +35,8 @@ NarrowString gDetails[kDetailCount];
 NarrowString gTraceFilePath;
 bool gReportingEnabled = true;
 EngineStatusQueue gQueue;
+EngineNoticeSink gNoticeSink = nullptr;
+void* gNoticeContext = nullptr;
 
 const char* detailText(const NarrowString& detail) {
   return detail.isNonEmpty() ? detail.cStr() : kEmptyText;
@@ -105,6 +107,17 @@ int reportEngineStatusWithText(int code, uint32_t moduleId, uint32_t line, const
 int reportEngineStatusWithDetails(int code, uint32_t moduleId, uint32_t line,
                                   const char* const* texts, uint16_t count) {
   return report(code, moduleId, line, texts, count);
+}
+
+int reportDataFolderNotice(int code, uint32_t moduleId, uint32_t line, const char* text) {
+  const int result = reportEngineStatusWithText(code, moduleId, line, text);
+  if (gNoticeSink != nullptr && text != nullptr) gNoticeSink(code, moduleId, text, gNoticeContext);
+  return result;
+}
+
+void setEngineNoticeSink(EngineNoticeSink sink, void* context) {
+  gNoticeSink = sink;
+  gNoticeContext = sink != nullptr ? context : nullptr;
 }
 
 int setStatusDetails(const char* const* texts, uint16_t count) {

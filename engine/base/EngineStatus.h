@@ -86,6 +86,14 @@ EngineResult reportedUnlessSuccessBy(EngineResult code, uint32_t line) {
 int reportEngineStatusWithDetails(int code, uint32_t moduleId, uint32_t line,
                                   const char* const* texts, uint16_t count);
 
+// A notice about the data folder that whoever runs the engine should hear of: a damaged file set
+// aside or restored, a file that could not be written. It is reported as any status with the text,
+// and also handed to the notice sink when one is set (the creation's caller, who logs it).
+int reportDataFolderNotice(int code, uint32_t moduleId, uint32_t line, const char* text);
+using EngineNoticeSink = void (*)(int code, uint32_t moduleId, const char* text, void* context);
+// A null sink stops the notices; process-wide, used under the engine's creation guard and lock.
+void setEngineNoticeSink(EngineNoticeSink sink, void* context);
+
 int setStatusDetails(const char* const* texts, uint16_t count);
 // strings[i] = texts[i] for i < min(count, 3) while no copy failed; every other string released.
 // 16 when a copy failed, else 1.

@@ -9,6 +9,7 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
+#include "engine/command/StatusReport.h"
 #include "engine/install/PackageRegistry.h"
 #include "zomsystem/zomdirmanager.h"
 #include "zomsystem/zomsysteminit.h"
@@ -83,6 +84,7 @@ struct CreateOptions {
   const char* dataFolder = nullptr;
   const char* stagingFolder = nullptr;
   const char* restoreFolder = nullptr;
+  const ZOMLogCallback* noticeCallback = nullptr;
 };
 
 CreateOptions readOptions(const ZOMEngineOptions* options) {
@@ -104,6 +106,10 @@ CreateOptions readOptions(const ZOMEngineOptions* options) {
         break;
       case kEngineOptionRestoreFolder:
         result.restoreFolder = text;
+        break;
+      case kEngineOptionNoticeCallback:
+        result.noticeCallback =
+            reinterpret_cast<const ZOMLogCallback*>(static_cast<uintptr_t>(item.value));
         break;
       default:
         break;
@@ -138,6 +144,25 @@ ZOMStatus moveStagingFolder(const char* stagingFolder, const char* dataFolder) {
   return ZOMDirManager_DeleteDirectoryTree(stagingFolder);
 }
 
+// The caller's notice callback, kept from the creation until the engine is destroyed.
+ZOMLogCallback gNoticeCallback{};
+
+// Hands a notice about the data folder to the caller as a log entry of category 1 whose second
+// code is the status the report stands for.
+void forwardNotice(int code, uint32_t moduleId, const char* text, void*) {
+  if (gNoticeCallback.function == nullptr) return;
+  EngineStatusRecord record{};
+  record.statusCode = static_cast<uint32_t>(code);
+  record.moduleId = moduleId;
+  const ZOMLogCallbackRecord entry{0, statusReportCode(record), 1, 0, nullptr, 0, 0, text};
+  gNoticeCallback.function(&entry, gNoticeCallback.data);
+}
+
+void setNoticeCallback(const ZOMLogCallback* callback) {
+  gNoticeCallback = callback != nullptr ? *callback : ZOMLogCallback{};
+  setEngineNoticeSink(gNoticeCallback.function != nullptr ? forwardNotice : nullptr, nullptr);
+}
+
 // Saves (only language data that were loaded), resets the user's data when that was armed, shuts
 // the framework down and deletes it, and terminates the system layer. Runs under the guard.
 CommandStatus destroyEngine() {
@@ -163,13 +188,14 @@ CommandStatus destroyEngine() {
 
   delete framework;
   gFramework = nullptr;
+  setNoticeCallback(nullptr);
   resetEngineState();
   PackageRegistry::reset();
   ZOMSystem_Terminate();
   return status;
 }
 
-CommandStatus createEngine(const CreateOptions& options) {
+CommandStatus createEngineSteps(const CreateOptions& options) {
   const ZOMStatus systemStatus = initializeSystemLayer(options.dataFolder);
   if (isFailure(systemStatus)) return systemStatus;
   if (options.stagingFolder != nullptr) {
@@ -195,6 +221,14 @@ CommandStatus createEngine(const CreateOptions& options) {
     if (status == kCommandSuccess) status = framework->loadConfiguration();
   }
   if (status != kCommandSuccess) destroyEngine();
+  return status;
+}
+
+CommandStatus createEngine(const CreateOptions& options) {
+  // Before anything reads the data folder: a damaged file found there is a notice already.
+  setNoticeCallback(options.noticeCallback);
+  const CommandStatus status = createEngineSteps(options);
+  if (status != kCommandSuccess) setNoticeCallback(nullptr);
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/api/ZOMEngine.h"
 #include "engine/base/EngineAllocation.h"
 #include "engine/base/EngineCallbacks.h"
+#include "engine/base/EngineStatus.h"
 #include "engine/base/TraceOutput.h"
 #include "engine/command/ConfigSettingsFile.h"
 #include "engine/command/DebugLog.h"
@@ -13,6 +14,7 @@
 #include "engine/command/SessionFactory.h"
 #include "engine/command/StatusReport.h"
 #include "engine/input/EngineFlags.h"
+#include "zomsystem/zomstrings.h"
 
 namespace {
 
@@ -193,9 +195,15 @@ CommandStatus EngineFramework::loadConfiguration() {
   configuration_ = ConfigurationRecord::defaults();
   result = session_->openDictionaries();
   if (result != kResultSuccess) return reasonOf(result);
-  // A missing or damaged file leaves the built-in settings in force.
-  if (readConfigSettings(configPath_, &configuration_) != kCommandSuccess)
-    configuration_ = ConfigurationRecord::defaults();
+  // A missing or damaged file leaves the built-in settings in force; a damaged one is told of.
+  const CommandStatus read = readConfigSettings(configPath_, &configuration_);
+  if (read != kCommandSuccess) configuration_ = ConfigurationRecord::defaults();
+  if (read != kCommandSuccess && read != kStatusConfigCannotOpen) {
+    char text[kConfigPathSize + 64] = "settings file ";
+    ZOMStrings_Concat8(text, sizeof text, configPath_);
+    ZOMStrings_Concat8(text, sizeof text, " is damaged: the built-in settings are in force");
+    reportDataFolderNotice(kResultBadData, kStatusModuleEngineCore, __LINE__, text);
+  }
   configuration_.searchMode = searchMode;
 
   const LanguageDataRecord record = {folder};

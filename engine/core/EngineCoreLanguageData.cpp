@@ -31,9 +31,11 @@ bool isTolerableUserResult(EngineResult result) {
   return result == 65 || result == 66 || result == 74;
 }
 
-// Context results that let the next dictionary open.
+// Context results that let the next dictionary open. 11 is a damaged context file whose cache
+// starts empty: it costs what the file held, never the language.
 bool isTolerableContextResult(EngineResult result) {
-  return result == 65 || result == 66 || result == 69 || result == 73 || result == 74;
+  return result == kResultBadData || result == 65 || result == 66 || result == 69 || result == 73 ||
+         result == 74;
 }
 
 // The profile's own failures: recorded, and the default order is used.
@@ -44,9 +46,11 @@ bool isTolerableProfileResult(EngineResult result) {
 // The Japanese and Chinese dictionaries, whose lookups go through the converters.
 bool usesCjkBridge(uint8_t id) { return id == 67 || id == 68 || id == 69 || id == 195; }
 
-// Context file results kept while the next file of the set opens.
+// Context file results kept while the next file of the set opens (11: a damaged file whose cache
+// starts empty, reported by the manager).
 bool isTolerableFileResult(EngineResult result) {
-  return result == 64 || result == 65 || result == 66 || result == 69 || result == 73;
+  return result == kResultBadData || result == 64 || result == 65 || result == 66 || result == 69 ||
+         result == 73;
 }
 
 // Before the set deletes its dictionaries: none keeps the bridge, and the bridge keeps none of

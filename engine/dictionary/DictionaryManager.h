@@ -112,11 +112,13 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   EngineResult registerCacheLink(uint8_t id, uint16_t kind, ContextCache* cache);
 
   // --- Context files (DictionaryManagerFiles.cpp) ---
-  // Loads a context file as a cache of the dictionary, with recovery of a damaged file:
-  // a damaged user file ("User_0.vqc" to "User_2.vqc", any letter case) is moved aside to
-  // <path>.damaged and reported, and its cache starts empty; a damaged dictionary file is replaced
-  // by a complete copy of its default from the restore-source "Context" folder and loaded again,
-  // or else its cache starts empty and 11 (or the copy's failure) is returned.
+  // Loads a context file as a cache of the dictionary, with recovery of a damaged file (one whose
+  // bytes do not read as a context image: changed, cut short, a header of no known kind or
+  // version): it is moved aside to <path>.damaged and reported with its name. A damaged user file
+  // ("User_0.vqc" to "User_2.vqc", any letter case) then leaves its cache to start empty, with 1;
+  // a damaged or missing dictionary file is replaced by a copy of its default from the
+  // restore-source "Context" folder and loaded again, or else its cache starts empty and 11 (or the
+  // copy's failure) is returned.
   EngineResult openContextFile(const char* path, DictionaryBase* dictionary,
                                const uint8_t** firstHeader, uint16_t* secondHeader,
                                const uint8_t** thirdHeader, uint8_t* status);
@@ -383,8 +385,8 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   void deleteCache(ContextCache* cache);
   EngineResult recoverDamagedFile(const char* path, ContextCache* cache, DictionaryBase* dictionary,
                                   const uint8_t** firstHeader, uint16_t* secondHeader,
-                                  const uint8_t** thirdHeader, uint8_t* status,
-                                  uint8_t allowWarnings, int32_t scheme);
+                                  const uint8_t** thirdHeader, uint8_t* status, EngineResult damage,
+                                  int32_t scheme);
   template <typename Save>
   EngineResult saveEach(Save save);
   template <typename Visit>

@@ -57,17 +57,39 @@ bool joinPath(char (&out)[kZOMPalPathCapacity], const char* first, const char* s
          !ZOM_STATUS_FAILED(ZOMStrings_Concat8(out, sizeof out, third));
 }
 
-// A damaged user file is kept beside its name, so that the learning it held can still be looked
-// at; an older damaged copy is replaced.
-void moveDamagedFileAside(const char* path) {
+// A load that fails on the file's own bytes: they were changed or cut short, or they are no
+// context image the engine wrote (a version beyond any it writes is what a changed header reads
+// as). Such a file costs the learning it held, never the language.
+bool isDamagedImage(EngineResult result) {
+  return result == kResultBadData || result == kResultBadMagic || result == kResultBadFileHeader ||
+         result == kResultWrongFileVersion || result == kResultFileTooNew;
+}
+
+// Reports what became of a context file, with its name, as one text: "context file <path><what>".
+void reportContextFile(EngineResult result, uint32_t line, const char* path, const char* what) {
+  char text[kZOMPalPathCapacity + 64];
+  text[0] = '\0';
+  ZOMStrings_Copy8(text, sizeof text, "context file ");
+  ZOMStrings_Concat8(text, sizeof text, path);
+  ZOMStrings_Concat8(text, sizeof text, what);
+  reportDataFolderNotice(result, kManagerModule, line, text);
+}
+
+// A damaged file is kept beside its name (one copy: an older one is replaced), so that the
+// learning it held can still be looked at. False when it could not be moved aside.
+bool moveDamagedFileAside(const char* path, EngineResult failure) {
   ScramblingFileAdapter adapter;
   char aside[kZOMPalPathCapacity];
-  EngineResult result = kResultPathTooLong;
-  if (joinPath(aside, path, kDamagedSuffix, "")) {
-    result = ZOMPal_RenameFile(adapter.context(), path, aside, 1);
-  }
-  reportEngineStatusWithText(kResultBadData, kManagerModule, __LINE__, path);
-  if (result != kResultSuccess) reportEngineStatusWithText(result, kManagerModule, __LINE__, path);
+  const bool moved = joinPath(aside, path, kDamagedSuffix, "") &&
+                     ZOMPal_RenameFile(adapter.context(), path, aside, 1) == kResultSuccess;
+  reportContextFile(failure, __LINE__, path,
+                    moved ? " is damaged: kept aside as .damaged" : " is damaged");
+  return moved;
+}
+
+bool fileExists(const char* path) {
+  ScramblingFileAdapter adapter;
+  return ZOMPal_FileExists(adapter.context(), path);
 }
 
 }  // namespace
@@ -82,7 +104,7 @@ EngineResult DictionaryManager::loadContextCache(const char* path, DictionaryBas
                                                  const uint8_t** firstHeader,
                                                  uint16_t* secondHeader,
                                                  const uint8_t** thirdHeader, uint8_t* status,
-                                                 uint8_t allowWarnings, int32_t scheme) {
+                                                 uint8_t, int32_t scheme) {
   if (path == nullptr || path[0] == '\0' || firstHeader == nullptr || thirdHeader == nullptr) {
     return kResultBadArgument;
   }
@@ -96,9 +118,13 @@ EngineResult DictionaryManager::loadContextCache(const char* path, DictionaryBas
   uint16_t kind = 0;
   EngineResult result = cache->loadWithInfo(path, dictionary, &kind, firstHeader, secondHeader,
                                             thirdHeader, status, scheme);
-  if (result == kResultBadData) {
+  // A dictionary's file that is not there at all (lost, or set aside as damaged before) comes back
+  // from its default as a damaged one does; a user file that is not there starts empty elsewhere.
+  const bool lost =
+      result == kResultFileOpenFailed && !isUserContextFile(path) && !fileExists(path);
+  if (isDamagedImage(result) || lost) {
     return recoverDamagedFile(path, cache, dictionary, firstHeader, secondHeader, thirdHeader,
-                              status, allowWarnings, scheme);
+                              status, lost ? kResultSuccess : result, scheme);
   }
   if (result != kResultSuccess) {
     delete cache;
@@ -109,14 +135,20 @@ EngineResult DictionaryManager::loadContextCache(const char* path, DictionaryBas
   return registered != kResultSuccess ? registered : result;
 }
 
-EngineResult DictionaryManager::recoverDamagedFile(
-    const char* path, ContextCache* cache, DictionaryBase* dictionary, const uint8_t** firstHeader,
-    uint16_t* secondHeader, const uint8_t** thirdHeader, uint8_t* status, uint8_t, int32_t scheme) {
+// `damage` is what the load answered, or 1 for a file that was not there.
+EngineResult DictionaryManager::recoverDamagedFile(const char* path, ContextCache* cache,
+                                                   DictionaryBase* dictionary,
+                                                   const uint8_t** firstHeader,
+                                                   uint16_t* secondHeader,
+                                                   const uint8_t** thirdHeader, uint8_t* status,
+                                                   EngineResult damage, int32_t scheme) {
   if (isUserContextFile(path)) {
     delete cache;
-    moveDamagedFileAside(path);
+    moveDamagedFileAside(path, damage);
     return kResultSuccess;
   }
+  // The damaged bytes go aside first: the default must not overwrite what the user taught.
+  const bool setAside = damage == kResultSuccess || moveDamagedFileAside(path, damage);
   ScramblingFileAdapter adapter;
   const char* name = fileNamePart(path);
   char folder[kZOMPalPathCapacity];
@@ -128,7 +160,8 @@ EngineResult DictionaryManager::recoverDamagedFile(
   }
   EngineResult result = kResultBadData;
   char source[kZOMPalPathCapacity];
-  if (name[0] != '\0' && ZOMPal_QueryFolder(adapter.context(), folder) == kResultSuccess) {
+  if (setAside && name[0] != '\0' &&
+      ZOMPal_QueryFolder(adapter.context(), folder) == kResultSuccess) {
     result = joinPath(source, folder, "/", name)
                  ? ZOMPal_CopyFile(adapter.context(), source, path, 0)
                  : kResultPathTooLong;
@@ -143,15 +176,25 @@ EngineResult DictionaryManager::recoverDamagedFile(
       uint16_t kind = 0;
       result = cache->loadWithInfo(path, dictionary, &kind, firstHeader, secondHeader, thirdHeader,
                                    status, scheme);
-      if (result != kResultSuccess) {
+      if (isDamagedImage(result)) {
+        // The default is no better: it goes too, and the cache starts empty.
+        ZOMPal_DeleteFile(adapter.context(), path, 1);
+        result = kResultBadData;
+      } else if (result != kResultSuccess) {
         delete cache;
         removeDictionary(dictionary);
         return result;
       }
     }
   }
-  if (result != kResultSuccess) reportEngineStatusWithText(result, kManagerModule, __LINE__, path);
-  // Without a good copy the cache keeps its path and starts empty (not loaded).
+  if (result == kResultSuccess) {
+    reportContextFile(damage == kResultSuccess ? kResultFileOpenFailed : damage, __LINE__, path,
+                      " restored from its default");
+  } else {
+    reportContextFile(result, __LINE__, path, " starts empty");
+    // Without a good copy the cache keeps its path and starts empty (not loaded).
+    cache->setFilePath(path);
+  }
   const EngineResult registered = registerCache(cache, cache->kind(), true);
   return registered != kResultSuccess ? registered : result;
 }

@@ -243,8 +243,8 @@ bool UserDictionary::moveDamagedFileAside(const char* wordFile, EngineResult fai
   }
   const bool moved =
       fits && ZOMPal_RenameFile(fileAdapter_.context(), wordFile, damaged, 1) == kResultSuccess;
-  reportEngineStatusWithText(failure, kStatusModulePredictionCore, __LINE__,
-                             moved ? damaged : wordFile);
+  reportDataFolderNotice(failure, kStatusModulePredictionCore, __LINE__,
+                         moved ? damaged : wordFile);
   return moved;
 }
 

@@ -6,12 +6,15 @@
 #include <iterator>
 #include <string>
 
+#include "ServiceLog.h"
 #include "ime_kj/ImeConstants.h"
 #include "ime_kj/ZOMWrap.h"
 #include "ime_kj/ZOMWrapEngine.h"
 
 using zomwrap::call;
 using zomwrap::callWithValue;
+
+static constexpr char kImeLogFile[] = "ime_kj/ZOMWrap";
 using zomwrap::failed;
 
 namespace {
@@ -158,12 +161,27 @@ int ZOMWrap_MapStatus(uint32_t status) {
   }
 }
 
+namespace {
+
+// The engine's notices about its data folder (a damaged file set aside or restored, a file that
+// could not be written), from its creation on: each names the file.
+ZOMCommandStatus logEngineNotice(const ZOMLogCallbackRecord* record, void*) {
+  if (record == nullptr || record->message == nullptr) return 0;
+  IME_LOG_WARNING("[IME-ASIA][ENGINE] 0x%08X %s", record->secondCode, record->message);
+  return 0;
+}
+
+constexpr ZOMLogCallback kEngineNotices = {logEngineNotice, nullptr};
+
+}  // namespace
+
 int ZOMWrap_CreateFramework(const char* dataDir, const char* backupDir) {
   if (dataDir == nullptr || backupDir == nullptr) return ime::kFailed;
   const ZOMEngineOption items[] = {
       {kOptionTag, 0, kEngineOptionSerialized, 1},
       {kOptionTag, 0, kEngineOptionDataFolder, reinterpret_cast<uintptr_t>(dataDir)},
       {kOptionTag, 0, kEngineOptionRestoreFolder, reinterpret_cast<uintptr_t>(backupDir)},
+      {kOptionTag, 0, kEngineOptionNoticeCallback, reinterpret_cast<uintptr_t>(&kEngineNotices)},
   };
   const ZOMEngineOptions options{items, std::size(items)};
   ZOMCommandStatus status = ZOMEngine_Create(&options);

@@ -144,6 +144,7 @@ ZOMCommandStatus applyEnvironment(FakeEngine& engine) {
 }
 
 std::string optionText(const ZOMEngineOption& option) {
+  if (option.key == kEngineOptionNoticeCallback) return option.value != 0 ? "notices" : "0";
   const bool path =
       option.key >= kEngineOptionDataFolder && option.key <= kEngineOptionRestoreFolder;
   if (!path || option.value == 0) return std::to_string(option.value);

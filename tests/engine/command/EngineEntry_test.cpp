@@ -184,7 +184,7 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     std::fill(first.begin(), first.end(), 0);
     std::fill(second.begin(), second.end(), 0);
   };
-  const std::vector<uint32_t> built = {0x15,  0x16,  0x79,  0x7A,  0x141,      0x143, 0x144,
+  const std::vector<uint32_t> built = {0x15,  0x16,  0x79,  0x7A,  0x141, 0x143,     0x144,
                                        0x14D, 0x14E, 0x14F, 0x15D, 0x15F, 0x80000001};
   for (size_t i = 0; i < kCommandCount; ++i) {
     const CommandRow& row = commandTable()[i];
@@ -281,6 +281,31 @@ TEST_F(EngineEntryTest, SecondCreationLeavesTheFirstEngineAlone) {
   EXPECT_EQ(script_.liveSessions, 1);
   EXPECT_EQ(std::count(script_.calls.begin(), script_.calls.end(), "services.create"), 1);
   EXPECT_EQ(callMode(), 1u);
+}
+
+// A caller that hands a notice callback with the options hears of what the creation itself found
+// in the data folder (a damaged file it set aside, say), and of nothing else the engine reports.
+TEST_F(EngineEntryTest, TheCreationsNoticesReachTheCallerGivenWithTheOptions) {
+  static std::vector<std::string> heard;
+  heard.clear();
+  const ZOMLogCallback callback = {
+      [](const ZOMLogCallbackRecord* record, void*) -> ZOMCommandStatus {
+        heard.emplace_back(record->message);
+        return 0;
+      },
+      nullptr};
+  script_.onCall = [](const std::string& operation) {
+    if (operation != "session.openDictionaries") return;
+    reportEngineStatusWithText(12, 1300, __LINE__, "an optional file that is not there");
+    reportDataFolderNotice(11, 1300, __LINE__, "context file /data/x_1.vqc is damaged");
+  };
+  test::EngineOptions options = test::engineOptionsFor(data());
+  options.add(kEngineOptionNoticeCallback, reinterpret_cast<uintptr_t>(&callback));
+  ASSERT_EQ(create(std::move(options)), kCommandSuccess);
+  EXPECT_EQ(heard, std::vector<std::string>{"context file /data/x_1.vqc is damaged"});
+  ASSERT_EQ(ZOMEngine_Destroy(), kCommandSuccess);
+  reportDataFolderNotice(11, 1300, __LINE__, "after the engine");
+  EXPECT_EQ(heard.size(), 1u) << "the callback goes with the engine";
 }
 
 TEST(EngineEntryDefaultSessionTest, EngineWithoutSessionCannotBeCreated) {

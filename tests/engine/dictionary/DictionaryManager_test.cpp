@@ -219,14 +219,82 @@ TEST_F(ManagerTest, RecoversDamagedContextFiles) {
     EXPECT_EQ(manager.openContextFile(target.c_str(), dictionary, &first, &second, &third, &status),
               c.expected)
         << c.name;
+    EXPECT_TRUE(fs::exists(target.string() + ".damaged")) << c.name;
     if (c.user) {
       EXPECT_FALSE(fs::exists(target)) << c.name;
-      EXPECT_TRUE(fs::exists(target.string() + ".damaged")) << c.name;
       EXPECT_EQ(manager.cacheCount(kContextKindPairs), 0u) << c.name;
     } else {
       ContextCache* cache = manager.findCacheByPath(target.c_str());
       ASSERT_NE(cache, nullptr) << c.name;
       EXPECT_EQ(cache->isLoaded(), c.defaultCopy) << c.name;
+    }
+  }
+}
+
+// However a dictionary's context file is damaged, or if it is gone, the open costs at most what the
+// file held: the damaged bytes are kept aside, the default comes back when there is one, and the
+// cache starts empty (11) when there is none; the open never fails the dictionary.
+TEST_F(ManagerTest, EveryKindOfDamageCostsAtMostTheFile) {
+  struct Damage {
+    const char* name;
+    void (*apply)(std::vector<uint8_t>& image);
+    bool fileLeft;  // a damaged file to keep aside
+  };
+  const Damage damages[] = {
+      {"cut to nothing", [](std::vector<uint8_t>& image) { image.clear(); }, true},
+      {"cut to half", [](std::vector<uint8_t>& image) { image.resize(image.size() / 2); }, true},
+      {"header changed",
+       [](std::vector<uint8_t>& image) {
+         for (size_t i = 0; i < 8; ++i) image[i] ^= 0xFF;
+       },
+       true},
+      {"no known kind", [](std::vector<uint8_t>& image) { image[10] = image[11] = 9; }, true},
+      {"middle changed",
+       [](std::vector<uint8_t>& image) {
+         for (size_t i = 0; i < 8; ++i) image[image.size() / 2 + i] ^= 0xFF;
+       },
+       true},
+      {"random bytes",
+       [](std::vector<uint8_t>& image) {
+         uint32_t state = 12345;
+         for (uint8_t& byte : image) {
+           state = state * 1103515245u + 12345u;
+           byte = static_cast<uint8_t>(state >> 16);
+         }
+       },
+       true},
+      {"gone", nullptr, false},
+  };
+  for (const Damage& damage : damages) {
+    for (const bool defaultCopy : {true, false}) {
+      SCOPED_TRACE(std::string(damage.name) + (defaultCopy ? ", with a default" : ", no default"));
+      zomtest::TempDir data;
+      const fs::path target = fs::path(data.path()) / "eng_1.vqc";
+      writeDictionaryFile(target.string(), kContextKindPairs);
+      std::vector<uint8_t> image = contexttest::readUnscrambled(target);
+      if (damage.apply != nullptr) {
+        damage.apply(image);
+        ASSERT_TRUE(contexttest::writeScrambled(target, image));
+      } else {
+        fs::remove(target);
+      }
+      const fs::path restore = fs::path(data.path()) / "restore";
+      if (defaultCopy) {
+        fs::create_directories(restore / "Context");
+        writeDictionaryFile((restore / "Context" / "eng_1.vqc").string(), kContextKindPairs);
+      }
+      DictionaryManager manager(nullptr, kDefaultCacheCapacity);
+      manager.setRestoreSourceFolder(restore.c_str());
+      EXPECT_EQ(openIn(manager, target.string(), &english_),
+                defaultCopy ? kResultSuccess : kResultBadData);
+      ContextCache* cache = manager.findCacheByPath(target.c_str());
+      ASSERT_NE(cache, nullptr);
+      EXPECT_EQ(cache->isLoaded(), defaultCopy);
+      EXPECT_EQ(manager.findDictionary(kEnglish), &english_) << "the dictionary stays listed";
+      EXPECT_EQ(fs::exists(target.string() + ".damaged"), damage.fileLeft);
+      if (damage.fileLeft)
+        EXPECT_EQ(contexttest::readUnscrambled(target.string() + ".damaged"), image);
+      EXPECT_EQ(fs::exists(target), defaultCopy);
     }
   }
 }
@@ -308,32 +376,37 @@ TEST_F(ManagerTest, ADamagedUserContextFileLeavesTheOtherUserDataWhole) {
   }
 }
 
-TEST_F(ManagerTest, AFailingCopyLeavesTheDamagedFileInPlace) {
+// A step of the recovery that fails never costs the damaged bytes (whole aside, or in place when
+// they could not be moved) and never leaves half a default in the file's place.
+TEST_F(ManagerTest, AFailingRecoveryStepKeepsTheDamagedBytesWhole) {
   const ZOMReplaceStep steps[] = {ZOMReplaceStep::kLockTarget, ZOMReplaceStep::kOpenHandle,
                                   ZOMReplaceStep::kCloseHandle, ZOMReplaceStep::kRenameIntoPlace};
   contexttest::WordFile damaged;
   damaged.recordCount = 500;
   const std::vector<uint8_t> image = contexttest::wordFileImage(damaged);
   for (const ZOMReplaceStep step : steps) {
+    SCOPED_TRACE(zomtest::stepName(step));
     zomtest::TempDir data;
     const fs::path target = fs::path(data.path()) / "eng_1.vqc";
+    const fs::path aside = target.string() + ".damaged";
     ASSERT_TRUE(contexttest::writeScrambled(target, image));
-    fs::create_directories(fs::path(data.path()) / "Context");
-    writeDictionaryFile((fs::path(data.path()) / "Context" / "eng_1.vqc").string(),
-                        kContextKindPairs);
+    const fs::path defaultFile = fs::path(data.path()) / "Context" / "eng_1.vqc";
+    fs::create_directories(defaultFile.parent_path());
+    writeDictionaryFile(defaultFile.string(), kContextKindPairs);
     DictionaryManager manager(nullptr, kDefaultCacheCapacity);
     manager.setRestoreSourceFolder(data.path().c_str());
-    const uint8_t* first = nullptr;
-    const uint8_t* third = nullptr;
-    uint16_t second = 0;
-    uint8_t status = 0;
     EngineResult result = 0;
     {
       zomtest::BasicFaultInjector<&ZOMPal_SetFaultHook> faults({step});
-      result = manager.openContextFile(target.c_str(), &english_, &first, &second, &third, &status);
+      result = openIn(manager, target.string(), &english_);
     }
-    EXPECT_NE(result, kResultSuccess) << zomtest::stepName(step);
-    EXPECT_EQ(contexttest::readUnscrambled(target), image) << zomtest::stepName(step);
+    const bool keptAside = fs::exists(aside) && contexttest::readUnscrambled(aside) == image;
+    EXPECT_TRUE(keptAside || contexttest::readUnscrambled(target) == image);
+    if (result == kResultSuccess) {
+      EXPECT_EQ(contexttest::readUnscrambled(target), contexttest::readUnscrambled(defaultFile));
+    } else {
+      EXPECT_TRUE(!fs::exists(target) || contexttest::readUnscrambled(target) == image);
+    }
   }
 }
 

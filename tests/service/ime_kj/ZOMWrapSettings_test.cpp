@@ -49,19 +49,19 @@ TEST(ZOMWrapMapStatus, EveryReasonHasItsServiceResult) {
   }
 }
 
-TEST_F(AdapterTest, CreationPassesThreeOptionsAndSwitchesLearningOn) {
+TEST_F(AdapterTest, CreationPassesFourOptionsAndSwitchesLearningOn) {
   fake.reset();
   EXPECT_EQ(ZOMWrap_CreateFramework("/data/ime", "/backup/ime"), 0);
-  ASSERT_EQ(fake.options.size(), 3u);
-  const uint64_t keys[] = {1, 2, 4};
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(fake.options.size(), 4u);
+  const uint64_t keys[] = {1, 2, 4, 5};
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(fake.options[i].tag, 257u) << i;
     EXPECT_EQ(fake.options[i].key, keys[i]) << i;
   }
   EXPECT_EQ(fake.options[0].value, 1u);  // serialised mode
   EXPECT_EQ(fake.optionTexts[1], "/data/ime");
   EXPECT_EQ(fake.optionTexts[2], "/backup/ime");
-  EXPECT_EQ(fake.calls, (Lines{"Create 1 /data/ime /backup/ime", "SET_LEARNING value=1"}));
+  EXPECT_EQ(fake.calls, (Lines{"Create 1 /data/ime /backup/ime notices", "SET_LEARNING value=1"}));
 }
 
 TEST_F(AdapterTest, CreationResults) {
@@ -89,7 +89,7 @@ TEST_F(AdapterTest, CreationResults) {
 
 TEST_F(AdapterTest, ASecondCreationFindsTheEngineAndSendsNothingMore) {
   EXPECT_EQ(ZOMWrap_CreateFramework("/d", "/b"), -99);  // the warning: already created
-  EXPECT_EQ(fake.calls, (Lines{"Create 1 /d /b"}));
+  EXPECT_EQ(fake.calls, (Lines{"Create 1 /d /b notices"}));
 }
 
 TEST_F(AdapterTest, NullDirectoriesAreRefusedBeforeTheEngine) {

@@ -232,9 +232,10 @@ int HmiConsole::run(std::istream& in, bool interactive) {
     std::string line;
     if (!std::getline(in, line)) break;
     const CommandResult result = execute(line);
-    if (result == CommandResult::kQuit) return failed ? 1 : 0;
+    if (result == CommandResult::kQuit) break;
     failed = failed || result == CommandResult::kFailed;
   }
+  // Whether by quit or at the end of the input: the replies to the last requests still come.
   settle();
   return failed ? 1 : 0;
 }

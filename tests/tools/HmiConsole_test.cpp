@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "HmiPackets.h"
@@ -35,6 +37,27 @@ TEST_F(HmiConsoleTest, AScriptSendsItsPacketsInOrderAsTheHmi) {
   EXPECT_EQ(packets[0].bytes, console::requestPacket(1019, ""));
   EXPECT_EQ(packets[1].bytes, "\x01\x02\x03");
   EXPECT_NE(out_.str().find("-> 1010: 3 bytes\n   01 02 03\n"), std::string::npos) << out_.str();
+}
+
+// A script that ends with quit still shows the replies to its last requests, as one that just
+// ends does.
+TEST_F(HmiConsoleTest, QuitWaitsForTheRepliesToTheLastRequests) {
+  for (const char* ending : {"quit\n", ""}) {
+    SCOPED_TRACE(*ending != '\0' ? "quit" : "end of input");
+    test::RecordingEndpoint service(console::kServiceAppId);
+    ASSERT_EQ(service.run(), 0);
+    std::thread replier([&service] {
+      ASSERT_TRUE(service.waitForPackets(1));
+      std::string reply("\xb9\x0b\0\0\0\0\0\0\xd4\x07\0\0\x0a\x01\x61", 15);
+      service.send(console::kConsoleAppId, reply.size(), reply.data());
+    });
+    out_.str("");
+    std::istringstream script(std::string("getCandidates 10\n") + ending);
+    EXPECT_EQ(console_.run(script, false), 0);
+    replier.join();
+    EXPECT_NE(out_.str().find("getCandidates (2004): candidates=1 [\"a\"]"), std::string::npos)
+        << out_.str();
+  }
 }
 
 TEST_F(HmiConsoleTest, BadCommandsAreReportedAndFailTheScript) {

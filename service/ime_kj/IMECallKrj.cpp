@@ -86,8 +86,7 @@ namespace {
 // everyday reading typed here, its candidates built and the input emptied again, does that before
 // the user types. Nothing is selected, so nothing is learned.
 void warmJapaneseConverter() {
-  for (const char16_t kana : std::u16string_view(u"いまからでんわしますね"))
-    IMELib_AddSymbol(kana);
+  for (const char16_t kana : std::u16string_view(u"いまからでんわしますね")) IMELib_AddSymbol(kana);
   int count = 0;
   std::vector<std::string> list;
   IMELib_BuildCandidates(&count, &list);
@@ -116,8 +115,11 @@ int IME_Init(int language) {
   if (r != 0) {
     IME_LOG_DEBUG("[IME-ASIA][IME-CALL] IMELib_Init failed: %d\n", r);
     result = kInitFailed;
-  } else if (language == ime::kJaJp) {
-    warmJapaneseConverter();
+  } else {
+    // A language's own typing starts with its own candidates: a navigation search left on would
+    // keep every page of the new language to destination names.
+    IMELib_SetNaviState(false);
+    if (language == ime::kJaJp) warmJapaneseConverter();
   }
   // The previous language's conversion data were freed: give the pages back to the system, which
   // the allocator would otherwise keep for the process.

@@ -316,6 +316,22 @@ TEST_F(ConsoleTypingTest, KoreanNavigationSearchOffersPlaceNames) {
   EXPECT_NE(std::find(words.begin(), words.end(), "서울"), words.end());
 }
 
+// A switch of language ends the navigation search, as a clear does: the new language's typing
+// gets its own page, and a pick takes it.
+TEST_F(ConsoleTypingTest, ASwitchOfLanguageEndsTheNavigationSearch) {
+  initialize(2);
+  useNavigationWords();
+  type({"ㅅ", "ㅓ"});
+  ASSERT_FALSE(candidatesOnceListed("서울").empty());
+  initialize(1);
+  type(test::characters("あついね。"));
+  const std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_NE(std::find(words.begin(), words.end(), "暑いね。"), words.end())
+      << ::testing::PrintToString(words);
+  EXPECT_EQ(repliesTo("selectCandidate 0"), (Lines{"selectedCandidate (2014): index=0 result=0"}));
+}
+
 // A chosen place name is followed by the words that come after it in some destination name.
 TEST_F(ConsoleTypingTest, KoreanNavigationSearchProposesTheNextWordOfAChosenName) {
   initialize(2);

@@ -116,6 +116,15 @@ class JamoComposer {
       addConsonant(unit);
     } else if (hangulIsVowelJamo(unit)) {
       addVowel(unit);
+    } else if (hangulIsSyllable(unit)) {
+      // A syllable already composed (a word opened again after its selection) composes on with
+      // the jamo after it, as if its own jamo had been typed.
+      flush();
+      const int index = unit - kSyllableBase;
+      initial_ = kHangulInitials[index / kInitialStride];
+      vowel_ = kHangulVowels[index % kInitialStride / kVowelStride];
+      const int final = index % kVowelStride;
+      final_ = final != 0 ? kHangulFinals[final - 1] : 0;
     } else {
       flush();
       dst_[out_++] = unit;

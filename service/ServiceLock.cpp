@@ -28,10 +28,10 @@ void writeHolder(int fd) {
 }
 
 // 0, or the errno of the failed lock (EWOULDBLOCK: another process holds it).
-int lockOnce(int fd) {
+int lockOnce(int fd, int operation = LOCK_EX) {
   int result;
   do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
+    result = flock(fd, operation | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : errno;
 }
@@ -52,11 +52,7 @@ bool unwritable(int error) {
 pid_t currentHolder(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return 0;
-  int result;
-  do {
-    result = flock(fd, LOCK_SH | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  const pid_t pid = result != 0 && errno == EWOULDBLOCK ? readHolder(fd) : 0;
+  const pid_t pid = lockOnce(fd, LOCK_SH) == EWOULDBLOCK ? readHolder(fd) : 0;
   close(fd);
   return pid;
 }

@@ -242,14 +242,12 @@ class ChineseConverter {
   void keepUnsavedCounts();
   // Takes back counts the store kept for this table file, when they fit the tables just read.
   void adoptUnsavedCounts();
-  // The usage tables as the write-back puts them into the file.
-  EngineResult usageCountBytes(ByteArray* bytes);
+  // How many usage tables the file holds counts of that the converter keeps.
+  uint16_t savedTableCount() const;
   // One usage-count table from the image at *position up to the section end (the position
   // advances); 23 when the position already lies past it, 11 when its count cannot be read.
   EngineResult readUsageTable(const uint8_t* image, size_t* position, uint32_t sectionEnd,
                               std::vector<uint16_t>* target);
-  // Appends one usage-count table as the loader reads it: 1, 16 without memory.
-  EngineResult writeUsageTable(ByteArray* out, const std::vector<uint16_t>& table);
 
   // Lookups (ChineseConverterLookups.cpp).
   EngineResult keyText(int64_t keyId, uint32_t flag, char16_t* text, uint64_t capacity,

@@ -138,31 +138,15 @@ EngineResult ChineseConverter::readUsageTable(const uint8_t* image, size_t* posi
   return readUsageCountTable<uint16_t>(image, position, sectionEnd, target);
 }
 
-EngineResult ChineseConverter::writeUsageTable(ByteArray* out, const std::vector<uint16_t>& table) {
-  FileOrderWriter writer(out);
-  encodeUsageCountTable<uint16_t>(table, &writer);
-  return writer.ok() ? kResultSuccess : kResultOutOfMemory;
-}
-
 // The new counts go into a copy of the whole file, which then replaces the file: the table
 // keeps its length, and a failure at any step leaves the old file whole.
-EngineResult ChineseConverter::usageCountBytes(ByteArray* bytes) {
-  const uint16_t tables =
-      countTableCount_ < arrayCountTables_ ? countTableCount_ : arrayCountTables_;
-  for (uint16_t k = 0; k < tables; ++k) {
-    const EngineResult written = writeUsageTable(bytes, usageCounts_[k]);
-    if (written != kResultSuccess) return written;
-  }
-  return kResultSuccess;
-}
-
 EngineResult ChineseConverter::writeBackUsageCounts() {
   if (usageCounts_ == nullptr || tablePath_[0] == 0) return kResultFileOpenFailed;
   // The file holds the counts already: rewriting it would copy the whole table for nothing.
   if (!usageCountsChanged_) return kResultSuccess;
   ByteArray bytes;
-  const EngineResult encoded = usageCountBytes(&bytes);
-  if (encoded != kResultSuccess) return encoded;
+  if (!encodeUsageCountTables<uint16_t>(usageCounts_, savedTableCount(), &bytes))
+    return kResultOutOfMemory;
   const EngineResult result = phrasefile::rewriteFileRange(
       tablePath_, sectionEnds_[tableCount_ - 1], bytes, sectionEnds_[sectionCount_ - 1]);
   // A failed write keeps the counts changed: the next save tries again.
@@ -170,34 +154,23 @@ EngineResult ChineseConverter::writeBackUsageCounts() {
   return result;
 }
 
+uint16_t ChineseConverter::savedTableCount() const {
+  return countTableCount_ < arrayCountTables_ ? countTableCount_ : arrayCountTables_;
+}
+
 void ChineseConverter::keepUnsavedCounts() {
   if (unsaved_ == nullptr || usageCounts_ == nullptr || !usageCountsChanged_ || loaded_ != 1)
     return;
-  UnsavedUsageCounts::Range range;
-  range.offset = sectionEnds_[tableCount_ - 1];
-  range.expectedEnd = sectionEnds_[sectionCount_ - 1];
-  if (usageCountBytes(&range.bytes) == kResultSuccess && unsaved_->keep(tablePath_, range))
+  if (unsaved_->keepTables<uint16_t>(tablePath_, sectionEnds_[tableCount_ - 1],
+                                     sectionEnds_[sectionCount_ - 1], usageCounts_,
+                                     savedTableCount()))
     usageCountsChanged_ = false;
 }
 
 void ChineseConverter::adoptUnsavedCounts() {
-  UnsavedUsageCounts::Range range;
-  if (unsaved_ == nullptr || !unsaved_->take(tablePath_, &range)) return;
-  // Kept for a file of other tables (replaced since): they would count other phrases.
-  if (range.offset != sectionEnds_[tableCount_ - 1] ||
-      range.expectedEnd != sectionEnds_[sectionCount_ - 1] ||
-      range.expectedEnd - range.offset != range.bytes.length()) {
-    return;
-  }
-  std::vector<std::vector<uint16_t>> kept(countTableCount_);
-  size_t position = 0;
-  for (uint16_t k = 0; k < countTableCount_; ++k) {
-    const uint32_t end = sectionEnds_[tableCount_ + k] - static_cast<uint32_t>(range.offset);
-    if (readUsageTable(range.bytes.data(), &position, end, &kept[k]) != kResultSuccess ||
-        kept[k].size() != usageCounts_[k].size()) {
-      return;
-    }
-  }
-  for (uint16_t k = 0; k < countTableCount_; ++k) usageCounts_[k].swap(kept[k]);
-  usageCountsChanged_ = true;
+  if (unsaved_ != nullptr &&
+      unsaved_->takeTables<uint16_t>(tablePath_, sectionEnds_[tableCount_ - 1],
+                                     sectionEnds_[sectionCount_ - 1], &sectionEnds_[tableCount_],
+                                     usageCounts_, savedTableCount()))
+    usageCountsChanged_ = true;
 }

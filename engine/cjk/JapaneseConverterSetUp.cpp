@@ -400,38 +400,22 @@ void JapaneseConverter::keepUnsavedCounts() {
       !usageCountsChanged_ || tableCount_ - 1u + countTableCount_ >= sectionCount_) {
     return;
   }
-  UnsavedUsageCounts::Range range;
-  range.offset = kanaSectionEnds_[tableCount_ - 1];
-  range.expectedEnd = kanaSectionEnds_[tableCount_ - 1 + countTableCount_];
-  if (encodeUsageCountTables<uint32_t>(usageCounts_, arrayCountTables_, &range.bytes) &&
-      unsaved_->keep(knTablePath_, range)) {
+  if (unsaved_->keepTables<uint32_t>(knTablePath_, kanaSectionEnds_[tableCount_ - 1],
+                                     kanaSectionEnds_[tableCount_ - 1 + countTableCount_],
+                                     usageCounts_, arrayCountTables_)) {
     usageCountsChanged_ = false;
   }
 }
 
 void JapaneseConverter::adoptUnsavedCounts() {
-  UnsavedUsageCounts::Range range;
-  if (unsaved_ == nullptr || !unsaved_->take(knTablePath_, &range)) return;
-  // Kept for a file of other tables (replaced since): they would count other phrases.
-  if (range.offset != kanaSectionEnds_[tableCount_ - 1] ||
-      range.expectedEnd != kanaSectionEnds_[tableCount_ - 1 + countTableCount_] ||
-      range.expectedEnd - range.offset != range.bytes.length()) {
-    return;
-  }
   const uint16_t tables =
       countTableCount_ < arrayCountTables_ ? countTableCount_ : arrayCountTables_;
-  std::vector<std::vector<uint32_t>> kept(tables);
-  size_t position = 0;
-  for (uint16_t k = 0; k < tables; ++k) {
-    const uint32_t end = kanaSectionEnds_[tableCount_ + k] - static_cast<uint32_t>(range.offset);
-    if (readUsageCountTable<uint32_t>(range.bytes.data(), &position, end, &kept[k]) !=
-            kResultSuccess ||
-        kept[k].size() != usageCounts_[k].size()) {
-      return;
-    }
+  if (unsaved_ != nullptr &&
+      unsaved_->takeTables<uint32_t>(knTablePath_, kanaSectionEnds_[tableCount_ - 1],
+                                     kanaSectionEnds_[tableCount_ - 1 + countTableCount_],
+                                     &kanaSectionEnds_[tableCount_], usageCounts_, tables)) {
+    usageCountsChanged_ = true;
   }
-  for (uint16_t k = 0; k < tables; ++k) usageCounts_[k].swap(kept[k]);
-  usageCountsChanged_ = true;
 }
 
 const SuccinctTrie* JapaneseConverter::trie(uint32_t set, size_t i) const {
